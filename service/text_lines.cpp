@@ -1,0 +1,53 @@
+#include "text_lines.h"
+
+#include <cctype>
+
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
+        lines.emplace_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+std::optional<std::string> LineName(std::string_view line) {
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos)
+        return std::nullopt;
+    return std::string(line.substr(0, eq));
+}
+
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+std::optional<size_t> FindLine(const std::vector<std::string>& lines, std::string_view name) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        auto lineName = LineName(lines[i]);
+        if (lineName && SameTextIgnoringCase(*lineName, name))
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> FindLineValue(const std::vector<std::string>& lines, std::string_view name) {
+    auto index = FindLine(lines, name);
+    if (!index)
+        return std::nullopt;
+    const std::string& line = lines[*index];
+    return line.substr(line.find('=') + 1);
+}
