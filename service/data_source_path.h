@@ -1,0 +1,11 @@
+// An Access connection string names its database file relative to the
+// service module; this puts the module folder in front of "Data Source".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Rewrites `connectionString` with "Data Source" = moduleFolder + old value
+// (added when missing, dropped when the new value is empty). The result
+// always ends with ";".
+std::string PrefixDataSource(std::string_view connectionString, std::string_view moduleFolder);
