@@ -1,0 +1,19 @@
+// The secret key of each data-protection scope, kept in a file of its own
+// that the first user of the scope creates.
+#pragma once
+
+#include "protect.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+
+using ProtectionKey = std::array<uint8_t, 32>;
+
+// The key file of a scope: $XDG_CONFIG_HOME (or ~/.config)/wardenfell for the
+// user, $WARDENFELL_MACHINE_KEY_DIR (or /var/lib/wardenfell) for the machine.
+std::filesystem::path KeyFilePath(DataScope scope);
+
+// Reads the scope's key into key, creating folder and file when missing.
+// Concurrent first callers, in threads or processes, all end with one key.
+void LoadOrCreateKey(DataScope scope, ProtectionKey& key);

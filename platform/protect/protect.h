@@ -1,0 +1,27 @@
+// Protected data: text sealed with a secret key of the current user or of
+// this machine, in place of CryptProtectData / CryptUnprotectData.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class DataScope { CurrentUser, LocalMachine };
+
+// Raised when data cannot be protected or opened; the message names a key
+// file's path where one is at fault, never a key or the data itself.
+class DataProtectionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Seals plain with the scope's key, making the key on first use.
+std::vector<uint8_t> ProtectData(std::string_view plain, DataScope scope);
+
+// Opens a blob made by ProtectData with the same scope's key. Throws
+// DataProtectionError when the blob is damaged, cut short, or sealed with
+// another key.
+std::string UnprotectData(std::span<const uint8_t> blob, DataScope scope);
