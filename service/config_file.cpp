@@ -1,0 +1,123 @@
+#include "config_file.h"
+
+#include "base64.h"
+#include "protect.h"
+#include "text_lines.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
+namespace {
+
+constexpr const char* kConnStrKey = "ZKConnStr";
+constexpr const char* kTypeKey = "DSType";
+
+std::runtime_error FileError(const std::string& what, const std::string& path, int err) {
+    return std::runtime_error(what + " '" + path + "': " + std::strerror(err));
+}
+
+// Leading blanks are allowed, as hand-edited files have them; anything else
+// that is not a whole decimal integer counts as 0.
+int ParseInteger(const std::string& text) {
+    size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos)
+        return 0;
+    const char* first = text.data() + start;
+    const char* last = text.data() + text.size();
+    if (*first == '+')
+        ++first;
+    int value = 0;
+    auto [end, ec] = std::from_chars(first, last, value);
+    if (first == last || ec != std::errc() || end != last)
+        return 0;
+    return value;
+}
+
+std::string RevealConnectionString(const std::string& stored) {
+    auto blob = Base64Decode(stored);
+    if (!blob || blob->empty())
+        return stored;
+    try {
+        return UnprotectData(*blob, DataScope::LocalMachine);
+    } catch (const std::exception&) {
+        // Written by hand or by an earlier version: the value is the string itself.
+        return stored;
+    }
+}
+
+void WriteAll(int fd, const std::string& text, const std::string& path) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw FileError("Cannot write configuration file", path, errno);
+        done += static_cast<size_t>(n);
+    }
+}
+
+}  // namespace
+
+std::optional<StoredConfig> ReadConfigFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        throw FileError("Cannot read configuration file", path, errno);
+    }
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            int err = errno;
+            ::close(fd);
+            throw FileError("Cannot read configuration file", path, err);
+        }
+        if (n == 0)
+            break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+
+    std::vector<std::string> lines = SplitLines(text);
+    StoredConfig config;
+    config.connectionString = RevealConnectionString(FindLineValue(lines, kConnStrKey).value_or(""));
+    config.dataSourceType = ParseInteger(FindLineValue(lines, kTypeKey).value_or(""));
+    return config;
+}
+
+void WriteConfigFile(const std::string& path, const std::string& connectionString, int dataSourceType) {
+    std::vector<uint8_t> blob = ProtectData(connectionString, DataScope::LocalMachine);
+    std::string text = std::string(kConnStrKey) + "=" + Base64Encode(blob) + "\r\n" + kTypeKey + "=" +
+                       std::to_string(dataSourceType) + "\r\n";
+
+    std::string temp = path + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        throw FileError("Cannot create configuration file", path, errno);
+    try {
+        WriteAll(fd, text, path);
+        if (::fsync(fd) != 0)
+            throw FileError("Cannot write configuration file", path, errno);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw;
+    }
+    ::close(fd);
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        throw FileError("Cannot replace configuration file", path, err);
+    }
+}
