@@ -10,7 +10,10 @@
 TADOConnection::TADOConnection() = default;
 
 TADOConnection::~TADOConnection() {
-    for (TADODataSet* ds : dataSets_) ds->ConnectionGone();
+    for (TADODataSet* ds : dataSets_) {
+        ds->Close();
+        ds->ConnectionGone();
+    }
 }
 
 void TADOConnection::SetConnectionString(const std::string& value) {
