@@ -1,0 +1,47 @@
+#include "ado_connection.h"
+
+#include <algorithm>
+
+#include "ado_dataset.h"
+#include "connection_string.h"
+#include "odbc_backend.h"
+#include "sqlite_backend.h"
+
+TADOConnection::TADOConnection() = default;
+
+TADOConnection::~TADOConnection() {
+    for (TADODataSet* ds : dataSets_) {
+        ds->Close();
+        ds->ConnectionGone();
+    }
+}
+
+void TADOConnection::SetConnectionString(const std::string& value) {
+    Close();
+    connectionString_ = value;
+}
+
+void TADOConnection::Open() {
+    if (backend_) return;
+    DatabaseTarget target = MapConnectionString(connectionString_);
+    backend_ = target.kind == DatabaseTarget::kSqliteFile ? OpenSqliteBackend(target.sqlitePath)
+                                                          : OpenOdbcBackend(target);
+}
+
+void TADOConnection::Close() {
+    for (TADODataSet* ds : dataSets_) ds->Close();
+    backend_.reset();
+}
+
+std::vector<std::string> TADOConnection::GetTableNames() { return Backend().TableNames(); }
+
+DbBackend& TADOConnection::Backend() {
+    Open();
+    return *backend_;
+}
+
+void TADOConnection::Attach(TADODataSet* dataSet) { dataSets_.push_back(dataSet); }
+
+void TADOConnection::Detach(TADODataSet* dataSet) {
+    dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), dataSet), dataSets_.end());
+}

@@ -1,0 +1,335 @@
+#include "odbc_backend.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <deque>
+
+namespace {
+
+bool Ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+// The driver's diagnostics for a handle, one "[state] text" after another.
+std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
+    std::string text;
+    for (SQLSMALLINT i = 1;; ++i) {
+        SQLCHAR state[6] = {}, message[1024] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        if (!Ok(SQLGetDiagRec(type, handle, i, state, &native, message, sizeof message, &length)))
+            break;
+        if (!text.empty()) text += " ";
+        text += "[" + std::string(reinterpret_cast<char*>(state)) + "] " +
+                reinterpret_cast<char*>(message);
+    }
+    return text.empty() ? "no diagnostics from the driver" : text;
+}
+
+std::string Scrub(std::string text, const std::string& secret) {
+    if (secret.empty()) return text;
+    for (size_t pos; (pos = text.find(secret)) != std::string::npos;) text.replace(pos, secret.size(), "***");
+    return text;
+}
+
+std::string ReadText(SQLHSTMT stmt, SQLUSMALLINT column, bool& isNull) {
+    std::string text;
+    char chunk[4096];
+    for (;;) {
+        SQLLEN indicator = 0;
+        SQLRETURN rc = SQLGetData(stmt, column, SQL_C_CHAR, chunk, sizeof chunk, &indicator);
+        if (rc == SQL_NO_DATA) break;
+        if (!Ok(rc)) throw EDatabaseError("Cannot read column " + std::to_string(column) + ": " +
+                                          Diagnostics(SQL_HANDLE_STMT, stmt));
+        if (indicator == SQL_NULL_DATA) {
+            isNull = true;
+            return "";
+        }
+        const size_t room = sizeof chunk - 1;
+        const bool more = indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > room;
+        text.append(chunk, more ? room : static_cast<size_t>(indicator));
+        if (!more) break;
+    }
+    isNull = false;
+    return text;
+}
+
+DbValue ReadValue(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT type) {
+    SQLLEN indicator = 0;
+    auto get = [&](SQLSMALLINT cType, void* target, SQLLEN size) {
+        if (!Ok(SQLGetData(stmt, column, cType, target, size, &indicator)))
+            throw EDatabaseError("Cannot read column " + std::to_string(column) + ": " +
+                                 Diagnostics(SQL_HANDLE_STMT, stmt));
+        return indicator != SQL_NULL_DATA;
+    };
+    switch (type) {
+    case SQL_BIT: case SQL_TINYINT: case SQL_SMALLINT: case SQL_INTEGER: case SQL_BIGINT: {
+        SQLBIGINT v = 0;
+        return get(SQL_C_SBIGINT, &v, sizeof v) ? DbValue{int64_t{v}} : DbValue{};
+    }
+    case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE: case SQL_DECIMAL: case SQL_NUMERIC: {
+        double v = 0;
+        return get(SQL_C_DOUBLE, &v, sizeof v) ? DbValue{v} : DbValue{};
+    }
+    case SQL_TYPE_TIMESTAMP: case SQL_TIMESTAMP: case SQL_TYPE_DATE: case SQL_DATE: {
+        SQL_TIMESTAMP_STRUCT ts{};
+        if (!get(SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts)) return DbValue{};
+        DateTimeFields f{ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second,
+                         static_cast<int>((ts.fraction + 500000) / 1000000)};
+        if (f.millisecond > 999) f.millisecond = 999;
+        return DbDateTime{EncodeDateTime(f)};
+    }
+    default: {
+        bool isNull = false;
+        std::string text = ReadText(stmt, column, isNull);
+        return isNull ? DbValue{} : DbValue{std::move(text)};
+    }
+    }
+}
+
+// Parameter values must stay in place until the statement has run.
+struct ParamSlot {
+    SQLBIGINT integer = 0;
+    double real = 0;
+    std::string text;
+    SQL_TIMESTAMP_STRUCT stamp{};
+    SQLLEN indicator = 0;
+};
+
+class OdbcStatement {
+public:
+    OdbcStatement(SQLHDBC dbc, const std::string& secret) : secret_(secret) {
+        if (!Ok(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt_)))
+            throw EDatabaseError("Cannot make an ODBC statement: " + Diagnostics(SQL_HANDLE_DBC, dbc));
+    }
+    ~OdbcStatement() { SQLFreeHandle(SQL_HANDLE_STMT, stmt_); }
+    OdbcStatement(const OdbcStatement&) = delete;
+    OdbcStatement& operator=(const OdbcStatement&) = delete;
+
+    SQLHSTMT Handle() const { return stmt_; }
+
+    // Answers false when the driver reports no data (an UPDATE that met no row).
+    bool Run(const std::string& sql, const std::vector<DbValue>& params) {
+        Check(SQLPrepare(stmt_, Sql(sql), SQL_NTS), "Cannot prepare", sql);
+        for (size_t i = 0; i < params.size(); ++i) Bind(static_cast<SQLUSMALLINT>(i + 1), params[i], sql);
+        SQLRETURN rc = SQLExecute(stmt_);
+        if (rc == SQL_NO_DATA) return false;
+        Check(rc, "Cannot run", sql);
+        return true;
+    }
+
+    void Check(SQLRETURN rc, const char* what, const std::string& sql) const {
+        if (!Ok(rc))
+            throw EDatabaseError(Scrub(std::string(what) + " \"" + sql + "\": " +
+                                           Diagnostics(SQL_HANDLE_STMT, stmt_), secret_));
+    }
+
+    // Moves past row counts of a batch to its first result with columns.
+    bool SkipToRows() {
+        for (;;) {
+            SQLSMALLINT count = 0;
+            if (Ok(SQLNumResultCols(stmt_, &count)) && count > 0) return true;
+            SQLRETURN rc = SQLMoreResults(stmt_);
+            if (rc == SQL_NO_DATA) return false;
+            Check(rc, "Cannot read the results of", "batch");
+        }
+    }
+
+    QueryResult ReadAll() {
+        QueryResult result;
+        SQLSMALLINT count = 0;
+        Check(SQLNumResultCols(stmt_, &count), "Cannot count the columns of", "query");
+        std::vector<SQLSMALLINT> types;
+        for (SQLUSMALLINT i = 1; i <= count; ++i) {
+            SQLCHAR name[256] = {};
+            SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            Check(SQLDescribeCol(stmt_, i, name, sizeof name, &nameLength, &type, &size, &digits, &nullable),
+                  "Cannot describe the columns of", "query");
+            result.columns.emplace_back(reinterpret_cast<char*>(name));
+            types.push_back(type);
+        }
+        for (;;) {
+            SQLRETURN rc = SQLFetch(stmt_);
+            if (rc == SQL_NO_DATA) break;
+            Check(rc, "Cannot fetch a row of", "query");
+            std::vector<DbValue> row;
+            for (SQLUSMALLINT i = 1; i <= count; ++i) row.push_back(ReadValue(stmt_, i, types[i - 1]));
+            result.rows.push_back(std::move(row));
+        }
+        return result;
+    }
+
+private:
+    static SQLCHAR* Sql(const std::string& s) {
+        return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str()));
+    }
+
+    void Bind(SQLUSMALLINT n, const DbValue& v, const std::string& sql) {
+        ParamSlot& p = slots_.emplace_back();
+        SQLSMALLINT cType = SQL_C_CHAR, sqlType = SQL_VARCHAR, digits = 0;
+        SQLULEN size = 1;
+        SQLPOINTER data = nullptr;
+        SQLLEN length = 0;
+        if (const auto* i = std::get_if<int64_t>(&v)) {
+            p.integer = *i;
+            cType = SQL_C_SBIGINT, sqlType = SQL_BIGINT, data = &p.integer;
+        } else if (const auto* d = std::get_if<double>(&v)) {
+            p.real = *d;
+            cType = SQL_C_DOUBLE, sqlType = SQL_DOUBLE, data = &p.real;
+        } else if (const auto* s = std::get_if<std::string>(&v)) {
+            p.text = *s;
+            p.indicator = static_cast<SQLLEN>(p.text.size());
+            size = p.text.empty() ? 1 : p.text.size();
+            sqlType = p.text.size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR;
+            data = p.text.data(), length = static_cast<SQLLEN>(p.text.size());
+        } else if (const auto* t = std::get_if<DbDateTime>(&v)) {
+            DateTimeFields f = DecodeDateTime(t->days);
+            p.stamp = {static_cast<SQLSMALLINT>(f.year), static_cast<SQLUSMALLINT>(f.month),
+                       static_cast<SQLUSMALLINT>(f.day), static_cast<SQLUSMALLINT>(f.hour),
+                       static_cast<SQLUSMALLINT>(f.minute), static_cast<SQLUSMALLINT>(f.second),
+                       static_cast<SQLUINTEGER>(f.millisecond) * 1000000u};
+            cType = SQL_C_TYPE_TIMESTAMP, sqlType = SQL_TYPE_TIMESTAMP, size = 23, digits = 3;
+            data = &p.stamp, length = sizeof p.stamp;
+            p.indicator = sizeof p.stamp;
+        } else {
+            p.indicator = SQL_NULL_DATA;
+        }
+        Check(SQLBindParameter(stmt_, n, SQL_PARAM_INPUT, cType, sqlType, size, digits, data, length,
+                               &p.indicator),
+              "Cannot bind a parameter of", sql);
+    }
+
+    SQLHSTMT stmt_ = nullptr;
+    const std::string& secret_;
+    std::deque<ParamSlot> slots_;
+};
+
+class OdbcBackend : public DbBackend {
+public:
+    explicit OdbcBackend(const DatabaseTarget& target) : secret_(target.password) {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
+        SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
+        std::string connect = target.odbcConnect;
+        SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS,
+                                        nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        if (!Ok(rc)) {
+            std::string message = Scrub("Cannot connect through ODBC (" + target.odbcDescription +
+                                            "): " + Diagnostics(SQL_HANDLE_DBC, dbc_), secret_);
+            Free();
+            throw EDatabaseError(message);
+        }
+        connected_ = true;
+        SQLCHAR name[128] = {};
+        SQLSMALLINT length = 0;
+        SQLGetInfo(dbc_, SQL_DBMS_NAME, name, sizeof name, &length);
+        dbms_ = reinterpret_cast<char*>(name);
+    }
+    ~OdbcBackend() override { Free(); }
+
+    QueryResult Query(const std::string& sql, const std::vector<DbValue>& params) override {
+        OdbcStatement st(dbc_, secret_);
+        st.Run(sql, params);
+        return st.SkipToRows() ? st.ReadAll() : QueryResult{};
+    }
+
+    int64_t Execute(const std::string& sql, const std::vector<DbValue>& params) override {
+        OdbcStatement st(dbc_, secret_);
+        if (!st.Run(sql, params)) return 0;
+        SQLLEN rows = 0;
+        st.Check(SQLRowCount(st.Handle(), &rows), "Cannot count the rows changed by", sql);
+        return rows;
+    }
+
+    // The new key comes from the same connection (SQLite) or the same batch
+    // (SQL Server), so other writers' rows never answer for ours.
+    int64_t Insert(const std::string& sql, const std::vector<DbValue>& params) override {
+        if (IsSqlite()) {
+            Execute(sql, params);
+            return FirstInteger(Query("SELECT last_insert_rowid()", {}), sql);
+        }
+        if (dbms_.find("SQL Server") != std::string::npos)
+            return FirstInteger(Query(sql + "; SELECT CAST(SCOPE_IDENTITY() AS BIGINT)", params), sql);
+        throw EDatabaseError("Cannot learn the key of a new row on database system '" + dbms_ + "'");
+    }
+
+    std::vector<std::string> TableNames() override {
+        OdbcStatement st(dbc_, secret_);
+        SQLCHAR tableType[] = "TABLE";
+        st.Check(SQLTables(st.Handle(), nullptr, 0, nullptr, 0, nullptr, 0, tableType, SQL_NTS),
+                 "Cannot list the tables", "");
+        std::vector<std::string> names;
+        for (const auto& row : st.ReadAll().rows) {
+            std::string name = DbToString(row.at(2));
+            if (IsSqlite() && name.rfind("sqlite_", 0) == 0) continue;  // SQLite's own tables
+            names.push_back(name);
+        }
+        return names;
+    }
+
+    std::string AutoIncrementColumn(const std::string& table) override {
+        OdbcStatement st(dbc_, secret_);
+        st.Run("SELECT * FROM " + QuoteName(table) + " WHERE 1 = 0", {});
+        SQLSMALLINT count = 0;
+        SQLNumResultCols(st.Handle(), &count);
+        for (SQLUSMALLINT i = 1; i <= count; ++i) {
+            SQLLEN autoUnique = SQL_FALSE;
+            SQLCHAR name[256] = {};
+            SQLSMALLINT length = 0;
+            if (Ok(SQLColAttribute(st.Handle(), i, SQL_DESC_AUTO_UNIQUE_VALUE, nullptr, 0, nullptr, &autoUnique)) &&
+                autoUnique == SQL_TRUE &&
+                Ok(SQLColAttribute(st.Handle(), i, SQL_DESC_NAME, name, sizeof name, &length, nullptr)))
+                return reinterpret_cast<char*>(name);
+        }
+        return PrimaryKeyColumn(table);
+    }
+
+    std::string QuoteName(const std::string& name) const override {
+        std::string quoted = "[";
+        for (char c : name) {
+            quoted += c;
+            if (c == ']') quoted += ']';
+        }
+        return quoted + "]";
+    }
+
+private:
+    bool IsSqlite() const { return dbms_.find("SQLite") != std::string::npos; }
+
+    // A one-column primary key, for drivers that do not flag auto-increment columns.
+    std::string PrimaryKeyColumn(const std::string& table) {
+        OdbcStatement st(dbc_, secret_);
+        std::string t = table;
+        st.Check(SQLPrimaryKeys(st.Handle(), nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(t.data()),
+                                SQL_NTS),
+                 "Cannot read the primary key of", table);
+        QueryResult keys = st.ReadAll();
+        return keys.rows.size() == 1 ? DbToString(keys.rows[0].at(3)) : "";
+    }
+
+    static int64_t FirstInteger(const QueryResult& result, const std::string& sql) {
+        if (result.rows.empty() || result.rows[0].empty() || DbIsNull(result.rows[0][0]))
+            throw EDatabaseError("No key came back for \"" + sql + "\"");
+        return DbToInteger(result.rows[0][0]);
+    }
+
+    void Free() {
+        if (connected_) SQLDisconnect(dbc_);
+        connected_ = false;
+        if (dbc_) SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+        if (env_) SQLFreeHandle(SQL_HANDLE_ENV, env_);
+        dbc_ = env_ = nullptr;
+    }
+
+    std::string secret_;
+    SQLHENV env_ = nullptr;
+    SQLHDBC dbc_ = nullptr;
+    bool connected_ = false;
+    std::string dbms_;
+};
+
+}  // namespace
+
+std::unique_ptr<DbBackend> OpenOdbcBackend(const DatabaseTarget& target) {
+    return std::make_unique<OdbcBackend>(target);
+}

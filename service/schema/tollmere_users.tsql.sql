@@ -1,0 +1,14 @@
+-- The service's account table for Microsoft SQL Server.
+-- Date-times keep milliseconds (datetime2(3)), UTC; booleans are bit.
+IF OBJECT_ID(N'[dbo].[TollmereUsers]', N'U') IS NULL
+CREATE TABLE [dbo].[TollmereUsers] (
+    [TollmereUserID] INT IDENTITY(1, 1) NOT NULL CONSTRAINT [PK_TollmereUsers] PRIMARY KEY,
+    [IsAdministrator] BIT NOT NULL CONSTRAINT [DF_TollmereUsers_IsAdministrator] DEFAULT 0,
+    [UserName] NVARCHAR(255) NULL,
+    [PasswordHash] NVARCHAR(50) NULL,
+    [PrimaryEMail] NVARCHAR(255) NULL,
+    [SessionID] NVARCHAR(50) NULL,
+    [DateTimeSessionCreated] DATETIME2(3) NULL,
+    [DateTimeSessionExpires] DATETIME2(3) NULL,
+    [Deleted] BIT NOT NULL CONSTRAINT [DF_TollmereUsers_Deleted] DEFAULT 0
+);

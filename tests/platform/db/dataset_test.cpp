@@ -1,0 +1,351 @@
+// The same data-layer behaviour on both ways to a database: SQLite directly
+// (Jet provider) and ODBC (SQLOLEDB provider, SQLite's ODBC driver standing in).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <thread>
+
+#include "ado_connection.h"
+#include "ado_dataset.h"
+#include "datetime.h"
+#include "db_test_support.h"
+
+namespace {
+
+const char* kAdminsJet = "SELECT * FROM [TollmereUsers] WHERE ([IsAdministrator] = true) AND ([Deleted] = false)";
+const char* kUsersJet = "SELECT * FROM [TollmereUsers] WHERE [Deleted] = false";
+const char* kAdminsSql = "SELECT * FROM [TollmereUsers] WHERE ([IsAdministrator] = 1) AND ([Deleted] = 0)";
+const char* kUsersSql = "SELECT * FROM [TollmereUsers] WHERE [Deleted] = 0";
+
+class DataSetTest : public testing::TestWithParam<DbPath> {
+protected:
+    void SetUp() override {
+        if (GetParam() == DbPath::kOdbc && !UseSqliteOdbcDriver())
+            GTEST_SKIP() << "SQLite ODBC driver not installed";
+        connection.SetLoginPrompt(false);
+        connection.SetMode(cmShareDenyNone);
+        connection.SetConnectionString(ConnStr());
+        db.Exec(
+            "INSERT INTO TollmereUsers (IsAdministrator, UserName, PasswordHash, PrimaryEMail, Deleted) VALUES "
+            "(1, 'Alice', 'AAAA', 'alice@example.org', 0),"
+            "(1, 'Bob', 'BBBB', 'bob@example.org', 1),"
+            "(0, 'Carol', 'CCCC', 'carol@example.org', 0),"
+            "(0, 'Dave', 'DDDD', 'dave@example.org', 1),"
+            "(0, 'Alice', 'EEEE', 'alice2@example.org', 0)");
+    }
+
+    std::string ConnStr() const { return db.ConnectionString(GetParam()); }
+
+    // The user names of the data set's rows, in order, walking First..Eof.
+    static std::vector<std::string> Names(TADODataSet& ds) {
+        std::vector<std::string> names;
+        for (ds.First(); !ds.Eof(); ds.Next()) names.push_back(ds.FieldByName("UserName").AsString());
+        return names;
+    }
+
+    TestDatabase db;
+    TADOConnection connection;
+};
+
+TEST_P(DataSetTest, OpensClosesAndListsUserTablesOnly) {
+    EXPECT_FALSE(connection.Connected());
+    connection.Open();
+    EXPECT_TRUE(connection.Connected());
+    EXPECT_EQ(connection.GetTableNames(), std::vector<std::string>{"TollmereUsers"});
+    connection.Close();
+    EXPECT_FALSE(connection.Connected());
+
+    // A data set opens its closed connection; closing the connection closes it.
+    TADODataSet ds(connection);
+    ds.SetCommandText(kUsersJet);
+    ds.Open();
+    EXPECT_TRUE(connection.Connected());
+    EXPECT_TRUE(ds.Active());
+    connection.Close();
+    EXPECT_FALSE(ds.Active());
+}
+
+TEST_P(DataSetTest, RunsBothDialectsOfBothQueries) {
+    struct Case { const char* sql; std::vector<std::string> names; };
+    const Case cases[] = {
+        {kAdminsJet, {"Alice"}},
+        {kUsersJet, {"Alice", "Carol", "Alice"}},
+        {kAdminsSql, {"Alice"}},
+        {kUsersSql, {"Alice", "Carol", "Alice"}},
+    };
+    TADODataSet ds(&connection);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        ds.Close();
+        ds.SetCommandText(c.sql);
+        ds.Open();
+        EXPECT_EQ(ds.RecordCount(), static_cast<int>(c.names.size()));
+        EXPECT_EQ(Names(ds), c.names);
+        EXPECT_TRUE(ds.Eof());
+    }
+}
+
+TEST_P(DataSetTest, LocatesWholeCaseSensitiveValues) {
+    struct Case { const char* keys; std::vector<Variant> values; const char* email; };
+    const Case cases[] = {
+        {"UserName", {"Carol"}, "carol@example.org"},
+        {"UserName", {"carol"}, nullptr},                       // case matters
+        {"UserName", {"Caro"}, nullptr},                        // whole values only
+        {"UserName", {"Bob"}, nullptr},                         // deleted: not in the data set
+        {"UserName;PasswordHash", {"Alice", "EEEE"}, "alice2@example.org"},
+        {"UserName; PasswordHash", {"Alice", "AAAA"}, "alice@example.org"},
+        {"UserName;PasswordHash", {"Alice", "CCCC"}, nullptr},
+        {"IsAdministrator", {false}, "carol@example.org"},
+        {"TollmereUserID", {5}, "alice2@example.org"},
+    };
+    TADODataSet ds(connection);
+    ds.SetCommandText(kUsersJet);
+    ds.Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ds.Locate("UserName", "Carol");  // a known place to stay on when nothing matches
+        const bool found = ds.Locate(c.keys, c.values);
+        EXPECT_EQ(found, c.email != nullptr);
+        EXPECT_EQ(ds.FieldByName("PrimaryEMail").AsString(), c.email ? c.email : "carol@example.org");
+    }
+    EXPECT_THROW(ds.Locate("UserName;PasswordHash", std::vector<Variant>{"Alice"}), EDatabaseError);
+}
+
+TEST_P(DataSetTest, PostAfterEditWritesOnlyChangedColumns) {
+    TADODataSet mine(connection);
+    mine.SetCommandText(kUsersJet);
+    mine.Open();
+    ASSERT_TRUE(mine.Locate("UserName", "Carol"));
+    mine.Edit();
+    mine.FieldByName("PrimaryEMail").SetAsString("new@example.org");
+
+    // Meanwhile another connection changes a different column of the same row.
+    TADOConnection other;
+    other.SetConnectionString(ConnStr());
+    TADODataSet theirs(other);
+    theirs.SetCommandText(kUsersSql);
+    theirs.Open();
+    ASSERT_TRUE(theirs.Locate("UserName", "Carol"));
+    theirs.Edit();
+    theirs.FieldByName("SessionID").SetAsString("{THEIRS}");
+    theirs.Post();
+
+    mine.Post();
+    EXPECT_EQ(mine.FieldByName("PrimaryEMail").AsString(), "new@example.org");
+    mine.Close();
+    mine.Open();
+    ASSERT_TRUE(mine.Locate("UserName", "Carol"));
+    EXPECT_EQ(mine.FieldByName("PrimaryEMail").AsString(), "new@example.org");
+    EXPECT_EQ(mine.FieldByName("SessionID").AsString(), "{THEIRS}");
+    EXPECT_EQ(db.Scalar("SELECT count(*) FROM TollmereUsers WHERE PrimaryEMail = 'new@example.org'"), "1");
+}
+
+TEST_P(DataSetTest, PostAfterAppendGivesTheNewKeyAndDefaults) {
+    TADODataSet ds(connection);
+    ds.SetCommandText(kUsersJet);
+    ds.Open();
+    ds.Append();
+    ds.FieldByName("UserName").SetAsString("Erin");
+    ds.FieldByName("PasswordHash").SetAsString("FFFF");
+    ds.Post();
+    EXPECT_EQ(ds.RecordCount(), 4);
+    const int key = ds.FieldByName("TollmereUserID").AsInteger();
+    EXPECT_EQ(key, 6);
+    EXPECT_FALSE(ds.FieldByName("Deleted").IsNull());  // the database's default, read back
+    EXPECT_FALSE(ds.FieldByName("IsAdministrator").AsBoolean());
+
+    // The new row is in the snapshot, so a search right after the post finds it.
+    ds.First();
+    ASSERT_TRUE(ds.Locate("UserName;PasswordHash", {"Erin", "FFFF"}));
+    EXPECT_EQ(ds.FieldByName("TollmereUserID").AsInteger(), key);
+
+    ds.Append();
+    ds.FieldByName("UserName").SetAsString("Frank");
+    ds.FieldByName("IsAdministrator").SetAsBoolean(true);
+    ds.FieldByName("Deleted").SetAsBoolean(false);
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("TollmereUserID").AsInteger(), key + 1);
+    TADODataSet admins(connection);
+    admins.SetCommandText(kAdminsSql);
+    admins.Open();
+    EXPECT_EQ(Names(admins), (std::vector<std::string>{"Alice", "Frank"}));
+}
+
+TEST_P(DataSetTest, DateTimesKeepTheirMilliseconds) {
+    const TDateTime cases[] = {
+        0.0,  // the zero date-time
+        EncodeDateTime({2024, 2, 29, 23, 59, 59, 999}),
+        EncodeDateTime({2025, 1, 1, 0, 0, 0, 1}),
+        EncodeDateTime({1999, 12, 31, 12, 30, 15, 500}),
+    };
+    for (TDateTime when : cases) {
+        SCOPED_TRACE(when);
+        TADODataSet ds(connection);
+        ds.SetCommandText(kUsersJet);
+        ds.Open();
+        ASSERT_TRUE(ds.Locate("UserName", "Carol"));
+        ds.Edit();
+        ds.FieldByName("DateTimeSessionCreated").SetAsDateTime(when);
+        ds.FieldByName("DateTimeSessionExpires").SetAsDateTime((when * 1440 + 30) / 1440);
+        ds.Post();
+        ds.Close();
+        ds.Open();
+        ASSERT_TRUE(ds.Locate("UserName", "Carol"));
+        EXPECT_EQ(DateTimeToUnixMs(ds.FieldByName("DateTimeSessionCreated").AsDateTime()),
+                  DateTimeToUnixMs(when));
+        EXPECT_EQ(DateTimeToUnixMs(ds.FieldByName("DateTimeSessionExpires").AsDateTime()),
+                  DateTimeToUnixMs(when) + 30 * 60 * 1000);
+    }
+    EXPECT_EQ(db.Scalar("SELECT DateTimeSessionCreated FROM TollmereUsers WHERE UserName = 'Carol'"),
+              "1999-12-31 12:30:15.500");
+}
+
+TEST_P(DataSetTest, NullsReadAsEmptyAndMatchOnlyNull) {
+    TADODataSet ds(connection);
+    ds.SetCommandText(kUsersJet);
+    ds.Open();
+    ASSERT_TRUE(ds.Locate("UserName", "Carol"));
+    TField& session = ds.FieldByName("SessionID");
+    TField& created = ds.FieldByName("DateTimeSessionCreated");
+    EXPECT_TRUE(session.IsNull());
+    EXPECT_EQ(session.AsString(), "");
+    EXPECT_EQ(session.AsInteger(), 0);
+    EXPECT_FALSE(session.AsBoolean());
+    EXPECT_EQ(created.AsDateTime(), 0.0);
+
+    ds.Edit();
+    session.SetAsString("");  // empty text is not null
+    ds.FieldByName("PrimaryEMail").Clear();
+    ds.Post();
+    ds.Close();
+    ds.Open();  // the field objects outlive close and reopen
+    ASSERT_TRUE(ds.Locate("SessionID", ""));
+    EXPECT_EQ(ds.FieldByName("UserName").AsString(), "Carol");
+    EXPECT_FALSE(session.IsNull());
+    EXPECT_TRUE(ds.FieldByName("PrimaryEMail").IsNull());
+    ASSERT_TRUE(ds.Locate("SessionID", nullptr));
+    EXPECT_EQ(ds.FieldByName("UserName").AsString(), "Alice");
+}
+
+TEST_P(DataSetTest, HostileTextTravelsAsPlainValues) {
+    const std::string hostile[] = {"x'; DROP TABLE TollmereUsers;--", "O\"Brien ]; [x", "a?b'' ; --"};
+    TADODataSet ds(connection);
+    ds.SetCommandText(kUsersJet);
+    ds.Open();
+    for (const std::string& name : hostile) {
+        ds.Append();
+        ds.FieldByName("UserName").SetAsString(name);
+        ds.FieldByName("PasswordHash").SetAsString(name);
+        ds.Post();
+    }
+    ds.Close();
+    ds.Open();
+    EXPECT_EQ(connection.GetTableNames(), std::vector<std::string>{"TollmereUsers"});
+    for (const std::string& name : hostile) {
+        ASSERT_TRUE(ds.Locate("UserName;PasswordHash", {name, name})) << name;
+        EXPECT_EQ(ds.FieldByName("UserName").AsString(), name);
+    }
+    EXPECT_EQ(ds.RecordCount(), 6);
+}
+
+TEST_P(DataSetTest, MisuseFailsWithClearMessages) {
+    TADODataSet ds(connection);
+    ds.SetCommandText(kUsersJet);
+    EXPECT_THROW(ds.RecordCount(), EDatabaseError);
+    ds.Open();
+    EXPECT_THROW(ds.SetCommandText(kUsersSql), EDatabaseError);
+    try {
+        ds.FieldByName("NoSuchColumn");
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("'NoSuchColumn'"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(ds.FieldByName("UserName").SetAsString("x"), EDatabaseError);  // not editing
+    EXPECT_THROW(ds.Post(), EDatabaseError);
+    ds.Edit();
+    EXPECT_THROW(ds.FieldByName("TollmereUserID").SetAsInteger(99), EDatabaseError);
+    ds.FieldByName("UserName").SetAsString("Changed");
+    ds.Cancel();
+    EXPECT_EQ(ds.FieldByName("UserName").AsString(), "Alice");
+    EXPECT_EQ(db.Scalar("SELECT count(*) FROM TollmereUsers WHERE UserName = 'Changed'"), "0");
+
+    TADODataSet bad(connection);
+    bad.SetCommandText("SELECT * FROM [NoSuchTable]");
+    try {
+        bad.Open();
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("NoSuchTable"), std::string::npos) << e.what();
+    }
+}
+
+TEST_P(DataSetTest, ConcurrentWritersAllPersist) {
+    constexpr int kThreads = 4, kRowsEach = 10;
+    std::vector<std::string> errors(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            try {
+                TADOConnection own;
+                own.SetConnectionString(ConnStr());
+                TADODataSet ds(own);
+                ds.SetCommandText(kUsersJet);
+                ds.Open();
+                for (int i = 0; i < kRowsEach; ++i) {
+                    ds.Append();
+                    ds.FieldByName("UserName").SetAsString("w" + std::to_string(t) + "-" + std::to_string(i));
+                    ds.Post();
+                    ds.Edit();
+                    ds.FieldByName("SessionID").SetAsString(std::to_string(ds.FieldByName("TollmereUserID").AsInteger()));
+                    ds.Post();
+                }
+            } catch (const std::exception& e) {
+                errors[t] = e.what();
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (const auto& e : errors) EXPECT_EQ(e, "");
+    EXPECT_EQ(db.Scalar("SELECT count(*) FROM TollmereUsers WHERE UserName LIKE 'w%'"),
+              std::to_string(kThreads * kRowsEach));
+    // Each writer learnt its own row's key, never another writer's.
+    EXPECT_EQ(db.Scalar("SELECT count(*) FROM TollmereUsers WHERE UserName LIKE 'w%' "
+                        "AND SessionID = CAST(TollmereUserID AS TEXT)"),
+              std::to_string(kThreads * kRowsEach));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, DataSetTest, testing::Values(DbPath::kSqliteDirect, DbPath::kOdbc),
+                         [](const testing::TestParamInfo<DbPath>& info) {
+                             return info.param == DbPath::kSqliteDirect ? "SqliteDirect" : "Odbc";
+                         });
+
+// What one path writes, the other reads back to the millisecond.
+TEST(DataSetCrossPath, DateTimesReadTheSameEitherWay) {
+    if (!UseSqliteOdbcDriver()) GTEST_SKIP() << "SQLite ODBC driver not installed";
+    TestDatabase db;
+    db.Exec("INSERT INTO TollmereUsers (UserName) VALUES ('a'), ('b')");
+    const TDateTime when = EncodeDateTime({2024, 7, 14, 8, 9, 10, 123});
+    const DbPath paths[] = {DbPath::kSqliteDirect, DbPath::kOdbc};
+    for (int writer = 0; writer < 2; ++writer) {
+        SCOPED_TRACE(writer);
+        const char* user = writer == 0 ? "a" : "b";
+        TADOConnection w, r;
+        w.SetConnectionString(db.ConnectionString(paths[writer]));
+        r.SetConnectionString(db.ConnectionString(paths[1 - writer]));
+        TADODataSet wds(w), rds(r);
+        wds.SetCommandText(kUsersSql);
+        rds.SetCommandText(kUsersJet);
+        wds.Open();
+        ASSERT_TRUE(wds.Locate("UserName", user));
+        wds.Edit();
+        wds.FieldByName("DateTimeSessionExpires").SetAsDateTime(when);
+        wds.Post();
+        rds.Open();
+        ASSERT_TRUE(rds.Locate("UserName", user));
+        EXPECT_EQ(DateTimeToUnixMs(rds.FieldByName("DateTimeSessionExpires").AsDateTime()),
+                  DateTimeToUnixMs(when));
+    }
+}
+
+}  // namespace

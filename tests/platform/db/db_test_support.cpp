@@ -1,0 +1,77 @@
+#include "db_test_support.h"
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadSchema() {
+    std::ifstream in(std::string(TOLLMERE_SOURCE_DIR) + "/service/schema/tollmere_users.sqlite.sql");
+    if (!in) throw std::runtime_error("cannot read the SQLite schema script");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+TestDatabase::TestDatabase() {
+    std::string pattern = (fs::temp_directory_path() / "tollmere-db-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temp folder");
+    folder_ = pattern;
+    file_ = folder_ + "/t.mdb";
+    sqlite3* db = nullptr;
+    sqlite3_open(file_.c_str(), &db);
+    sqlite3_close(db);
+    Exec(ReadSchema());
+}
+
+TestDatabase::~TestDatabase() {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+}
+
+std::string TestDatabase::ConnectionString(DbPath path) const {
+    if (path == DbPath::kSqliteDirect)
+        return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file_ + ";";
+    return "Provider=SQLOLEDB.1;Data Source=localhost;Initial Catalog=" + file_ + ";";
+}
+
+void TestDatabase::Exec(const std::string& sql) const {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    char* error = nullptr;
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK) throw std::runtime_error("test SQL failed: " + message);
+}
+
+std::string TestDatabase::Scalar(const std::string& sql) const {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    std::string value = "<none>";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(st, 0);
+        value = text ? reinterpret_cast<const char*>(text) : "<null>";
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return value;
+}
+
+bool UseSqliteOdbcDriver() {
+    const std::string driver = SQLITE3_ODBC_DRIVER;
+    if (driver.empty()) return false;
+    setenv("TOLLMERE_ODBC_DRIVER", driver.c_str(), 1);
+    return true;
+}

@@ -1,0 +1,25 @@
+// Test databases: a fresh folder with an account table made from the SQLite
+// schema script, and the ADO connection strings that reach it either way.
+#pragma once
+
+#include <string>
+
+enum class DbPath { kSqliteDirect, kOdbc };
+
+class TestDatabase {
+public:
+    TestDatabase();   // a new folder under the temp folder holding t.mdb
+    ~TestDatabase();  // removes the folder
+    const std::string& Folder() const { return folder_; }
+    const std::string& File() const { return file_; }
+    std::string ConnectionString(DbPath path) const;
+    // Runs SQL straight on the file, outside the layer under test.
+    void Exec(const std::string& sql) const;
+    std::string Scalar(const std::string& sql) const;
+
+private:
+    std::string folder_, file_;
+};
+
+// Points TOLLMERE_ODBC_DRIVER at the SQLite ODBC driver; false when none is installed.
+bool UseSqliteOdbcDriver();
