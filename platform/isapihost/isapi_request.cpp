@@ -4,6 +4,16 @@
 #include <cstring>
 #include <strings.h>
 
+namespace {
+
+// A text given with its length, which a caller may leave 0 for "up to the zero".
+std::string Counted(const char* text, DWORD length) {
+    if (!text) return {};
+    return length ? std::string(text, strnlen(text, length)) : std::string(text);
+}
+
+}  // namespace
+
 TIsapiRequest::TIsapiRequest(std::string method, std::string pathInfo, std::string query, std::string contentType,
                              std::string body, std::map<std::string, std::string> variables)
     : method_(std::move(method)),
@@ -80,9 +90,8 @@ BOOL TIsapiRequest::ServerSupportFunction(HCONN conn, DWORD request, LPVOID buff
     case HSE_REQ_SEND_RESPONSE_HEADER_EX: {
         auto* info = static_cast<HSE_SEND_HEADER_EX_INFO*>(buffer);
         if (!info) return FALSE;
-        std::string status = info->pszStatus ? std::string(info->pszStatus, strnlen(info->pszStatus, info->cchStatus ? info->cchStatus : 4096)) : "200 OK";
-        std::string header = info->pszHeader ? std::string(info->pszHeader, strnlen(info->pszHeader, info->cchHeader ? info->cchHeader : 65536)) : "";
-        self->SetHeader(status.empty() ? "200 OK" : status, header);
+        std::string status = Counted(info->pszStatus, info->cchStatus);
+        self->SetHeader(status.empty() ? "200 OK" : status, Counted(info->pszHeader, info->cchHeader));
         return TRUE;
     }
     case HSE_REQ_DONE_WITH_SESSION: {

@@ -14,7 +14,7 @@ size_t Append(char* data, size_t size, size_t count, void* target) {
 }  // namespace
 
 HttpReply Fetch(const std::string& method, const std::string& url, const std::string& body,
-                const std::vector<std::string>& headers) {
+                const std::vector<std::string>& headers, const std::string& caFile) {
     HttpReply reply;
     if (!curlReady) {
         reply.error = "libcurl did not start";
@@ -37,6 +37,7 @@ HttpReply Fetch(const std::string& method, const std::string& url, const std::st
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply.headers);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 180L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
     CURLcode code = curl_easy_perform(curl);
     if (code == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
     else reply.error = curl_easy_strerror(code);

@@ -12,4 +12,4 @@ struct HttpReply {
 };
 
 HttpReply Fetch(const std::string& method, const std::string& url, const std::string& body = "",
-                const std::vector<std::string>& headers = {});
+                const std::vector<std::string>& headers = {}, const std::string& caFile = "");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -131,4 +134,25 @@ TEST(IsapiHostStart, NamesAModuleThatCannotBeLoaded) {
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("cannot load module /nonexistent/none.so"), std::string::npos);
     }
+}
+
+TEST(IsapiHostTls, ServesHttpsAndTellsTheModule) {
+    std::string folder = ::testing::TempDir() + "isapihost-tls-" + std::to_string(getpid());
+    std::string command = "mkdir -p " + folder + " && openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
+                          " -addext subjectAltName=IP:127.0.0.1 -keyout " + folder + "/key.pem -out " + folder +
+                          "/cert.pem 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    TIsapiHostOptions options;
+    options.listen = "127.0.0.1:0";
+    options.module = std::string(TOLLMERE_BIN_DIR) + "/test_extension.so";
+    options.tlsCert = folder + "/cert.pem";
+    options.tlsKey = folder + "/key.pem";
+    TIsapiHost host(options);
+    host.Start();
+    EXPECT_EQ(host.BaseUrl().rfind("https://127.0.0.1:", 0), 0u) << host.BaseUrl();
+    HttpReply reply = Fetch("GET", host.BaseUrl() + "/tollmere.dll/soap/x", "", {}, folder + "/cert.pem");
+    EXPECT_EQ(reply.status, 200) << reply.error;
+    EXPECT_EQ(reply.body, "soap|GET|/soap/x|||pool|https|127.0.0.1|");
+    host.Stop();
+    std::system(("rm -rf " + folder).c_str());
 }
