@@ -1,0 +1,132 @@
+#include "isapi_request.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+// A text given with its length, which a caller may leave 0 for "up to the zero".
+std::string Counted(const char* text, DWORD length) {
+    if (!text) return {};
+    return length ? std::string(text, strnlen(text, length)) : std::string(text);
+}
+
+}  // namespace
+
+TIsapiRequest::TIsapiRequest(std::string method, std::string pathInfo, std::string query, std::string contentType,
+                             std::string body, std::map<std::string, std::string> variables)
+    : method_(std::move(method)),
+      pathInfo_(std::move(pathInfo)),
+      query_(std::move(query)),
+      contentType_(std::move(contentType)),
+      body_(std::move(body)),
+      variables_(std::move(variables)) {
+    ecb_.cbSize = sizeof(ecb_);
+    ecb_.dwVersion = HSE_VERSION;
+    ecb_.ConnID = this;
+    ecb_.dwHttpStatusCode = 200;
+    ecb_.lpszMethod = method_.data();
+    ecb_.lpszQueryString = query_.data();
+    ecb_.lpszPathInfo = pathInfo_.data();
+    ecb_.lpszPathTranslated = pathTranslated_.data();
+    ecb_.cbTotalBytes = ecb_.cbAvailable = static_cast<DWORD>(body_.size());
+    ecb_.lpbData = reinterpret_cast<LPBYTE>(body_.data());
+    ecb_.lpszContentType = contentType_.data();
+    ecb_.GetServerVariable = GetServerVariable;
+    ecb_.WriteClient = WriteClient;
+    ecb_.ReadClient = ReadClient;
+    ecb_.ServerSupportFunction = ServerSupportFunction;
+}
+
+TIsapiRequest::Answer TIsapiRequest::TakeAnswer() {
+    std::lock_guard guard(lock_);
+    if (!answer_.headerSent) answer_.status = static_cast<int>(ecb_.dwHttpStatusCode);
+    return std::move(answer_);
+}
+
+BOOL TIsapiRequest::GetServerVariable(HCONN conn, LPSTR name, LPVOID buffer, LPDWORD size) {
+    auto* self = static_cast<TIsapiRequest*>(conn);
+    if (!name || !size) return FALSE;
+    auto found = self->variables_.find(name);
+    if (found == self->variables_.end()) {
+        *size = 0;
+        return FALSE;
+    }
+    DWORD needed = static_cast<DWORD>(found->second.size() + 1);
+    if (!buffer || *size < needed) {
+        *size = needed;
+        return FALSE;
+    }
+    std::memcpy(buffer, found->second.c_str(), needed);
+    *size = needed;
+    return TRUE;
+}
+
+BOOL TIsapiRequest::WriteClient(HCONN conn, LPVOID buffer, LPDWORD bytes, DWORD) {
+    auto* self = static_cast<TIsapiRequest*>(conn);
+    if (!bytes || (!buffer && *bytes)) return FALSE;
+    std::lock_guard guard(self->lock_);
+    if (self->done_) return FALSE;
+    self->answer_.body.append(static_cast<const char*>(buffer), *bytes);
+    return TRUE;
+}
+
+// The whole body is in the control block already.
+BOOL TIsapiRequest::ReadClient(HCONN, LPVOID, LPDWORD size) {
+    if (size) *size = 0;
+    return TRUE;
+}
+
+BOOL TIsapiRequest::ServerSupportFunction(HCONN conn, DWORD request, LPVOID buffer, LPDWORD, LPDWORD dataType) {
+    auto* self = static_cast<TIsapiRequest*>(conn);
+    switch (request) {
+    case HSE_REQ_SEND_RESPONSE_HEADER: {
+        const char* status = static_cast<const char*>(buffer);
+        const char* header = reinterpret_cast<const char*>(dataType);
+        self->SetHeader(status ? status : "200 OK", header ? header : "");
+        return TRUE;
+    }
+    case HSE_REQ_SEND_RESPONSE_HEADER_EX: {
+        auto* info = static_cast<HSE_SEND_HEADER_EX_INFO*>(buffer);
+        if (!info) return FALSE;
+        std::string status = Counted(info->pszStatus, info->cchStatus);
+        self->SetHeader(status.empty() ? "200 OK" : status, Counted(info->pszHeader, info->cchHeader));
+        return TRUE;
+    }
+    case HSE_REQ_DONE_WITH_SESSION: {
+        std::lock_guard guard(self->lock_);
+        self->done_ = true;
+        self->doneChanged_.notify_all();
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+// Headers the server itself sets from the finished answer are not taken over.
+void TIsapiRequest::SetHeader(const std::string& status, const std::string& header) {
+    std::lock_guard guard(lock_);
+    if (answer_.headerSent || done_) return;  // the first header stands
+    answer_.headerSent = true;
+    int code = std::atoi(status.c_str());
+    answer_.status = code >= 100 && code <= 999 ? code : 500;
+    size_t start = 0;
+    while (start < header.size()) {
+        size_t end = header.find("\r\n", start);
+        if (end == std::string::npos) end = header.size();
+        std::string line = header.substr(start, end - start);
+        start = end + 2;
+        if (line.empty()) break;
+        size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string name = line.substr(0, colon);
+        std::string value = line.substr(colon + 1);
+        value.erase(0, value.find_first_not_of(" \t"));
+        if (strcasecmp(name.c_str(), "Content-Length") == 0 || strcasecmp(name.c_str(), "Connection") == 0 ||
+            strcasecmp(name.c_str(), "Transfer-Encoding") == 0)
+            continue;
+        answer_.headers.emplace_back(name, value);
+    }
+}

@@ -1,0 +1,5 @@
+// The host program: parse the command line, serve until SIGINT or SIGTERM,
+// terminate the module and answer the exit code.
+#pragma once
+
+int RunIsapiHost(int argc, char** argv);

@@ -1,0 +1,105 @@
+#include "isapi_thread_pool.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace {
+thread_local bool onPoolThread = false;
+}
+
+// Shared with the threads, so one left running after a stop still finds it.
+struct TISAPIThreadPool::State {
+    std::mutex lock;
+    std::condition_variable queued;
+    std::condition_variable ended;
+    std::deque<EXTENSION_CONTROL_BLOCK*> queue;  // nullptr: stop message
+    int running = 0;
+    Handler handler;
+};
+
+namespace {
+
+void EndSession(EXTENSION_CONTROL_BLOCK* ecb) {
+    ecb->ServerSupportFunction(ecb->ConnID, HSE_REQ_DONE_WITH_SESSION, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+TISAPIThreadPool::TISAPIThreadPool(Handler handler, Limits limits)
+    : limits_(limits), state_(std::make_shared<State>()) {
+    state_->handler = std::move(handler);
+}
+
+TISAPIThreadPool::~TISAPIThreadPool() { Stop(); }
+
+bool TISAPIThreadPool::OnPoolThread() { return onPoolThread; }
+
+// Called with the state's lock held.
+void TISAPIThreadPool::Start() {
+    started_ = true;
+    for (int i = 0; i < limits_.threads; ++i) {
+        threads_.emplace_back([state = state_] {
+            onPoolThread = true;
+            for (;;) {
+                EXTENSION_CONTROL_BLOCK* ecb;
+                {
+                    std::unique_lock guard(state->lock);
+                    state->queued.wait(guard, [&] { return !state->queue.empty(); });
+                    ecb = state->queue.front();
+                    state->queue.pop_front();
+                }
+                if (!ecb) break;
+                // The caller's identity would be taken on here; Linux hosts
+                // run every request as the server's own user, so there is none.
+                try {
+                    state->handler(ecb);
+                } catch (...) {
+                    // Nobody is left to tell: the request has been answered pending.
+                }
+                try {
+                    EndSession(ecb);
+                } catch (...) {
+                }
+            }
+            std::lock_guard guard(state->lock);
+            --state->running;
+            state->ended.notify_all();
+        });
+        ++state_->running;
+    }
+}
+
+DWORD TISAPIThreadPool::HttpExtensionProc(EXTENSION_CONTROL_BLOCK* ecb) {
+    try {
+        std::lock_guard guard(state_->lock);
+        if (stopped_ || !ecb) return HSE_STATUS_ERROR;
+        if (!started_) Start();
+        state_->queue.push_back(ecb);
+        state_->queued.notify_one();
+        return HSE_STATUS_PENDING;
+    } catch (...) {
+        return HSE_STATUS_ERROR;
+    }
+}
+
+bool TISAPIThreadPool::Stop() {
+    {
+        std::lock_guard guard(state_->lock);
+        if (stopped_) return true;
+        stopped_ = true;
+        for (size_t i = 0; i < threads_.size(); ++i) state_->queue.push_back(nullptr);
+        state_->queued.notify_all();
+    }
+    bool allEnded;
+    {
+        std::unique_lock guard(state_->lock);
+        allEnded = state_->ended.wait_for(guard, limits_.stopWait, [&] { return state_->running == 0; });
+    }
+    for (auto& thread : threads_) {
+        if (allEnded) thread.join();
+        else thread.detach();
+    }
+    threads_.clear();
+    return allEnded;
+}

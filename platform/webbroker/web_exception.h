@@ -1,0 +1,10 @@
+// The error the web-module layer raises for its own refusals (instance limit,
+// a second web-module class).
+#pragma once
+
+#include <stdexcept>
+
+class EWebBrokerException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};

@@ -1,0 +1,45 @@
+// The web-module instances of an application: one per request in progress,
+// idle ones kept for reuse, at most MaxConnections in use at once.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <typeindex>
+#include <vector>
+
+#include "web_module.h"
+
+using TWebModuleFactory = std::function<std::unique_ptr<TWebModule>()>;
+
+class TWebModulePool {
+public:
+    static constexpr int kDefaultMaxConnections = 32;
+
+    // Records the class instances are made of; a second, different class is refused.
+    void SetModuleClass(std::type_index type, TWebModuleFactory factory);
+    bool HasModuleClass() const;
+
+    // An idle instance or a new one; refused when MaxConnections are in use.
+    std::unique_ptr<TWebModule> Acquire();
+    // Gives an instance back: kept idle when caching, else freed.
+    void Release(std::unique_ptr<TWebModule> module);
+    // Frees the idle instances.
+    void Clear();
+
+    int ActiveCount() const;
+    int InactiveCount() const;
+    int MaxConnections() const;
+    void SetMaxConnections(int value);
+    bool CacheConnections() const;
+    void SetCacheConnections(bool value);
+
+private:
+    mutable std::mutex lock_;
+    std::unique_ptr<std::type_index> type_;
+    TWebModuleFactory factory_;
+    std::vector<std::unique_ptr<TWebModule>> idle_;
+    int active_ = 0;
+    int maxConnections_ = kDefaultMaxConnections;
+    bool cacheConnections_ = true;
+};

@@ -1,0 +1,59 @@
+#include "web_request.h"
+
+#include <vector>
+
+#include "path_pattern.h"
+
+namespace {
+
+std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
+
+}  // namespace
+
+TWebRequest::TWebRequest(EXTENSION_CONTROL_BLOCK* ecb)
+    : ecb_(ecb),
+      method_(Text(ecb->lpszMethod)),
+      pathInfo_(Text(ecb->lpszPathInfo)),
+      query_(Text(ecb->lpszQueryString)),
+      contentType_(Text(ecb->lpszContentType)) {}
+
+const std::string& TWebRequest::Content() {
+    if (contentRead_) return content_;
+    contentRead_ = true;
+    if (ecb_->lpbData && ecb_->cbAvailable > 0)
+        content_.assign(reinterpret_cast<const char*>(ecb_->lpbData), ecb_->cbAvailable);
+    // The server may hand over only the first part; the rest is read on demand.
+    while (content_.size() < ecb_->cbTotalBytes && ecb_->ReadClient) {
+        char chunk[16384];
+        DWORD size = sizeof(chunk);
+        if (!ecb_->ReadClient(ecb_->ConnID, chunk, &size) || size == 0) break;
+        content_.append(chunk, size);
+    }
+    return content_;
+}
+
+std::string TWebRequest::GetFieldByName(const std::string& name) const {
+    std::string variable = "HTTP_" + UpperCase(name);
+    for (char& c : variable)
+        if (c == '-') c = '_';
+    return ServerVariable(variable);
+}
+
+std::string TWebRequest::ServerVariable(const std::string& name) const {
+    if (!ecb_->GetServerVariable) return {};
+    std::vector<char> buffer(256);
+    std::string variable = name;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        DWORD size = static_cast<DWORD>(buffer.size());
+        if (ecb_->GetServerVariable(ecb_->ConnID, variable.data(), buffer.data(), &size)) {
+            size_t length = 0;
+            while (length < size && buffer[length] != '\0') ++length;
+            return std::string(buffer.data(), length);
+        }
+        if (size <= buffer.size()) return {};
+        buffer.resize(size);
+    }
+    return {};
+}
+
+bool TWebRequest::IsHttps() const { return SameText(ServerVariable("HTTPS"), "on"); }

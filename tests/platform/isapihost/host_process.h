@@ -1,0 +1,26 @@
+// The host program run as a child process from a copy under a chosen file
+// name, for the tests that depend on the executable's name or on signals.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+class HostProcess {
+public:
+    // Copies build/bin/isapi-host to a fresh folder as `exeName`, starts it
+    // with `args` and waits for its "listening on" line (throws when it fails).
+    HostProcess(const std::string& exeName, const std::vector<std::string>& args);
+    ~HostProcess();
+
+    const std::string& BaseUrl() const { return baseUrl_; }
+    const std::string& Folder() const { return folder_; }
+    // Sends the signal and waits for the end: the exit code, or -1 when killed by a signal.
+    int StopWith(int signal);
+    std::string Stderr() const;
+
+private:
+    std::string folder_, baseUrl_;
+    pid_t pid_ = -1;
+};
