@@ -7,6 +7,12 @@
 #include <stdexcept>
 #include <string>
 
+// A message that cannot be read or written; what() says why.
+class ESoapError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // A fault answered by the server; what() is its faultstring exactly.
 class ERemotableException : public std::runtime_error {
 public:

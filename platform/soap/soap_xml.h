@@ -2,6 +2,8 @@
 // pugixml leaves to its users (it keeps prefixes as written).
 #pragma once
 
+#include "soap_fault.h"
+
 #include <pugixml.hpp>
 
 #include <stdexcept>
@@ -14,12 +16,6 @@ inline constexpr const char* kXsdNs = "http://www.w3.org/2001/XMLSchema";
 inline constexpr const char* kXsiNs = "http://www.w3.org/2001/XMLSchema-instance";
 inline constexpr const char* kXsi1999Ns = "http://www.w3.org/1999/XMLSchema-instance";
 inline constexpr const char* kXsi2000Ns = "http://www.w3.org/2000/10/XMLSchema-instance";
-
-// A message that cannot be read or written; what() says why.
-class ESoapError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
