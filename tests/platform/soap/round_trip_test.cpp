@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <thread>
 
 namespace {
 
@@ -109,6 +110,26 @@ TEST(RoundTrip, ServerFaultsRaiseWithTheirTextExactly) {
             EXPECT_EQ(e.FaultActor(), "");
         }
     }
+}
+
+TEST(RoundTrip, CallsOnSeveralThreadsShareNothing) {
+    TollmereInterface();
+    std::vector<std::thread> threads;
+    std::vector<int> good(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &good] {
+            SoapClient client = LoopbackClient();
+            for (int i = 0; i < 50; ++i) {
+                TTollmereUserRecord mine;
+                auto r = client.Call("GetTollmereUserRecord", {t * 100 + i, "s", SoapValue::InOut(&mine)})
+                             .TakeRecord<TRecordResponse>();
+                if (r->PrimaryKeyValue == t * 100 + i && mine.TollmereUserID == t * 100 + i) ++good[t];
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(good[t], 50);
+    EXPECT_EQ(LiveServiceObjects(), 0);
 }
 
 const OperationInfo& Op(const char* name) { return TollmereInterface().Operation(name); }

@@ -6,8 +6,8 @@
 
 namespace {
 
-int liveServices = 0;
-int madeServices = 0;
+std::atomic<int> liveServices = 0;
+std::atomic<int> madeServices = 0;
 
 // Answers from what it was given, so tests can see what the server decoded.
 class TestService {

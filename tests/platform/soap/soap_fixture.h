@@ -5,6 +5,7 @@
 #include "soap_client.h"
 #include "soap_server.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,7 +38,7 @@ public:
     std::string Password;
     std::string PrimaryEMail;
     bool Deleted = false;
-    static inline int live = 0;  // records alive in this process
+    static inline std::atomic<int> live = 0;  // records alive in this process
 };
 
 class TTollmereUserRecords : public TRemotable {
