@@ -297,10 +297,16 @@ void THTTPReqResp::Perform(bool post, std::string_view body, HttpAnswer& answer)
 bool THTTPReqResp::AskAgain(HttpAnswer& answer, bool sendFailed) {
     if (!CredentialsPrompt) return false;
     CURL* h = CURL_HANDLE;
-    long code = answer.status;
-    if (sendFailed) curl_easy_getinfo(h, CURLINFO_HTTP_CONNECTCODE, &code);
-    if (code != 407 && (sendFailed || code != 401)) return false;
-    bool proxy = code == 407;
+    long code = answer.status, tunnelCode = 0;
+    if (sendFailed) {
+        // Only the proxy answers a CONNECT, whichever of the two codes it
+        // picks. A proxy may also refuse a plain request and close before
+        // reading its body; its answer was read all the same.
+        curl_easy_getinfo(h, CURLINFO_HTTP_CONNECTCODE, &tunnelCode);
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+    }
+    bool proxy = tunnelCode == 401 || tunnelCode == 407 || code == 407;
+    if (!proxy && code != 401) return false;
     std::string user = proxy ? userName_ : "", password = proxy ? password_ : "";
     std::string asking = !answer.realm.empty() ? answer.realm : proxy ? proxy_ : url_;
     auto kind = proxy ? ICredentialsPrompt::Kind::Proxy : ICredentialsPrompt::Kind::Server;
