@@ -41,6 +41,7 @@ TEST(HttpsTransport, VerifiesTheServerCertificateUnlessToldOtherwise) {
         http.SetURL(server.Url());
         http.SetSOAPAction("urn:a#Ping");
         http.InvokeOptions = c.options;
+        http.SetUsername("proxyuser");  // proxy credentials never go inside TLS
         if (c.useCAFile) http.CAFile = certs.CAFile();
         std::string response, error;
         try {
@@ -52,6 +53,8 @@ TEST(HttpsTransport, VerifiesTheServerCertificateUnlessToldOtherwise) {
             EXPECT_EQ(error, "");
             EXPECT_EQ(response, "<ok/>");
             EXPECT_TRUE(http.Connected());
+            ASSERT_EQ(server.Requests().size(), 1u);
+            EXPECT_EQ(server.Requests()[0].Header("Proxy-Authorization"), "<absent>");
         } else {
             std::string tail = " - URL:" + server.Url() + " - SOAPAction:urn:a#Ping";
             ASSERT_GT(error.size(), tail.size()) << error;
