@@ -12,7 +12,6 @@
 #include "debug_output.h"
 #include "wsdl_view.h"
 
-#define CURL_HANDLE static_cast<CURL*>(curl_)
 
 struct HttpAnswer {
     long status = 0;
@@ -64,7 +63,6 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto& answer = *static_cast<HttpAnswer*>(user);
     std::string_view line(data, size * count);
     if (StartsWithNoCase(line, "HTTP/")) {
-        answer.haveStatusText = false;
         answer.realm.clear();
         size_t code = line.find(' ');
         size_t text = code == std::string_view::npos ? code : line.find(' ', code + 1);
@@ -198,14 +196,14 @@ void THTTPReqResp::BeforeExecute(const std::string& actionPattern,
 
 void THTTPReqResp::Connect(bool open) {
     if (!open) {
-        if (curl_) curl_easy_cleanup(CURL_HANDLE);
+        if (curl_) curl_easy_cleanup(curl_);
         curl_ = nullptr;
         return;
     }
     if (curl_) return;
     curl_ = curl_easy_init();
     if (!curl_) throw Exception("Out of memory - URL:" + url_ + " - SOAPAction:" + GetSOAPAction());
-    CURL* h = CURL_HANDLE;
+    CURL* h = curl_;
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText_);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_USERAGENT, Agent.c_str());
@@ -243,7 +241,7 @@ std::string THTTPReqResp::GetAuthenticationHeader() const {
 // (system store or CAFile). A curl built on another TLS library ignores the
 // date part, so an expired certificate is refused there.
 void THTTPReqResp::SetRequestOptions(bool post, std::string_view body, curl_slist* headers) {
-    CURL* h = CURL_HANDLE;
+    CURL* h = curl_;
     curl_easy_setopt(h, CURLOPT_URL, url_.c_str());
     if (post) {
         curl_easy_setopt(h, CURLOPT_POST, 1L);
@@ -262,7 +260,7 @@ void THTTPReqResp::SetRequestOptions(bool post, std::string_view body, curl_slis
 
 // One request, sent again for as long as the credentials prompt is answered.
 void THTTPReqResp::Perform(bool post, std::string_view body, HttpAnswer& answer) {
-    CURL* h = CURL_HANDLE;
+    CURL* h = curl_;
     for (;;) {
         HeaderList headers;
         if (post) {
@@ -296,7 +294,7 @@ void THTTPReqResp::Perform(bool post, std::string_view body, HttpAnswer& answer)
 // them for the next send. False when there is nothing to ask.
 bool THTTPReqResp::AskAgain(HttpAnswer& answer, bool sendFailed) {
     if (!CredentialsPrompt) return false;
-    CURL* h = CURL_HANDLE;
+    CURL* h = curl_;
     long code = answer.status, tunnelCode = 0;
     if (sendFailed) {
         // Only the proxy answers a CONNECT, whichever of the two codes it

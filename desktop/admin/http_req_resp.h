@@ -85,6 +85,6 @@ private:
     int port_ = 0;
     Scheme scheme_ = Scheme::None;
     std::string soapAction_;
-    void* curl_ = nullptr;  // the session and its connection; null = disconnected
+    void* curl_ = nullptr;  // curl easy handle: session and connection; null = disconnected
     char errorText_[256] = {};
 };
