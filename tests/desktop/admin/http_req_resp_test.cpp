@@ -73,6 +73,9 @@ TEST_F(TransportTest, SendsHeadersAndBodyAsTheServiceExpects) {
          "Basic dXNlcjo="},
         {"user and password", "a", 0, false, "Aladdin", "open sesame", "\"a\"", "text/xml",
          "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="},
+        {"two filling signs", "a", 0, false, "user", "pw", "\"a\"", "text/xml",
+         "Basic dXNlcjpwdw=="},
+        {"no filling", "a", 0, false, "user", "pwd1", "\"a\"", "text/xml", "Basic dXNlcjpwd2Qx"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
