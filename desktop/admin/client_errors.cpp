@@ -1,0 +1,5 @@
+#include "client_errors.h"
+
+Exception::Exception(const std::string& message) : std::runtime_error(message) {}
+
+EAbort::EAbort() : Exception("Operation aborted") {}

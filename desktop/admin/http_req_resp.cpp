@@ -1,0 +1,362 @@
+#include "http_req_resp.h"
+
+#include <cctype>
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
+
+#include "base64.h"
+#include "client_errors.h"
+#include "credentials_prompt.h"
+#include "debug_output.h"
+#include "wsdl_view.h"
+
+
+struct HttpAnswer {
+    long status = 0;
+    bool haveStatusText = false;  // a status line was read
+    std::string statusText;
+    std::string realm;
+    std::string body;
+};
+
+namespace {
+
+struct CurlUrl {
+    CURLU* h = curl_url();
+    ~CurlUrl() { curl_url_cleanup(h); }
+    std::string Part(CURLUPart part, unsigned flags = 0) const {
+        char* text = nullptr;
+        if (curl_url_get(h, part, &text, flags) != CURLUE_OK) return "";
+        std::string value = text;
+        curl_free(text);
+        return value;
+    }
+};
+
+std::string Trim(std::string text) {
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower((unsigned char)text[i]) != std::tolower((unsigned char)prefix[i]))
+            return false;
+    return true;
+}
+
+std::string RealmOf(std::string_view value) {
+    size_t at = value.find("realm=\"");
+    if (at == std::string_view::npos) return "";
+    at += 7;
+    size_t end = value.find('"', at);
+    return std::string(value.substr(at, end == std::string_view::npos ? end : end - at));
+}
+
+// "HTTP/1.1 404 Not Found": keeps the reason phrase of the last status line
+// (a proxy's CONNECT answer comes before the server's).
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto& answer = *static_cast<HttpAnswer*>(user);
+    std::string_view line(data, size * count);
+    if (StartsWithNoCase(line, "HTTP/")) {
+        answer.realm.clear();
+        size_t code = line.find(' ');
+        size_t text = code == std::string_view::npos ? code : line.find(' ', code + 1);
+        answer.statusText = text == std::string_view::npos
+                                ? ""
+                                : Trim(std::string(line.substr(text + 1)));
+        answer.haveStatusText = code != std::string_view::npos;
+    } else if (StartsWithNoCase(line, "WWW-Authenticate:") ||
+               StartsWithNoCase(line, "Proxy-Authenticate:")) {
+        answer.realm = RealmOf(line);
+    }
+    return size * count;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    static_cast<HttpAnswer*>(user)->body.append(data, size * count);
+    return size * count;
+}
+
+// Lets OpenSSL accept a certificate outside its validity dates; the chain
+// must still lead to a trusted authority.
+CURLcode IgnoreCertDates(CURL*, void* sslContext, void*) {
+    X509_VERIFY_PARAM* param = SSL_CTX_get0_param(static_cast<SSL_CTX*>(sslContext));
+    X509_VERIFY_PARAM_set_flags(param, X509_V_FLAG_NO_CHECK_TIME);
+    return CURLE_OK;
+}
+
+struct HeaderList {
+    curl_slist* list = nullptr;
+    ~HeaderList() { curl_slist_free_all(list); }
+    void Add(const std::string& line) { list = curl_slist_append(list, line.c_str()); }
+};
+
+}  // namespace
+
+THTTPReqResp::THTTPReqResp() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+
+THTTPReqResp::~THTTPReqResp() {
+    Connect(false);
+    curl_global_cleanup();
+}
+
+void THTTPReqResp::SetUsername(const std::string& value) {
+    userName_ = value;
+    if (wsdlView_) wsdlView_->UserName = value;
+}
+
+void THTTPReqResp::SetPassword(const std::string& value) {
+    password_ = value;
+    if (wsdlView_) wsdlView_->Password = value;
+}
+
+void THTTPReqResp::SetProxy(const std::string& value) {
+    proxy_ = value;
+    if (wsdlView_) wsdlView_->Proxy = value;
+}
+
+void THTTPReqResp::SetURL(const std::string& address) {
+    urlSetByUser_ = !address.empty();
+    InitURL(address);
+    Connect(false);
+}
+
+void THTTPReqResp::InitURL(const std::string& address) {
+    if (address.empty()) {
+        url_.clear(), host_.clear(), path_.clear();
+        port_ = 0;
+        scheme_ = Scheme::None;
+        return;
+    }
+    CurlUrl parsed;
+    std::string scheme;
+    if (parsed.h && curl_url_set(parsed.h, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK)
+        scheme = parsed.Part(CURLUPART_SCHEME);
+    if (scheme != "http" && scheme != "https")
+        throw Exception("Invalid url '" + address +
+                        "' - only supports 'http' and 'https' schemes");
+    scheme_ = scheme == "https" ? Scheme::Https : Scheme::Http;
+    host_ = parsed.Part(CURLUPART_HOST);
+    port_ = std::stoi(parsed.Part(CURLUPART_PORT, CURLU_DEFAULT_PORT));
+    path_ = parsed.Part(CURLUPART_PATH);
+    std::string query = parsed.Part(CURLUPART_QUERY);
+    if (!query.empty()) path_ += "?" + query;
+    url_ = address;
+}
+
+std::string THTTPReqResp::GetSOAPAction() const {
+    if (soapAction_.empty() && !(InvokeOptions & soNoValueForEmptySOAPAction)) return "\"\"";
+    return soapAction_;
+}
+
+namespace {
+
+std::string ActionOf(const std::string& pattern, const std::string& operation) {
+    static const std::string placeholder = "%operationName%";
+    size_t at = pattern.find(placeholder);
+    if (at == std::string::npos)
+        return pattern.empty() ? operation : pattern + "#" + operation;
+    std::string action = pattern;
+    for (; at != std::string::npos; at = action.find(placeholder, at + operation.size()))
+        action.replace(at, placeholder.size(), operation);
+    return action;
+}
+
+}  // namespace
+
+void THTTPReqResp::BeforeExecute(const std::string& actionPattern,
+                                 const std::string& operationName) {
+    if (urlSetByUser_) {
+        soapAction_ = ActionOf(actionPattern, operationName);
+        return;
+    }
+    if (!wsdlView_)
+        throw Exception(
+            "No WSDL or URL property was set in the THTTPRIO component. You must set the "
+            "WSDL or URL property before invoking the Web Service");
+    wsdlView_->Activate();
+    std::string name;
+    if (wsdlView_->HasBinding()) {
+        name = operationName;
+        soapAction_ = wsdlView_->SoapAction(operationName);
+    }
+    if (soapAction_.empty()) soapAction_ = ActionOf(actionPattern, name);
+    std::string address = wsdlView_->SoapAddress();
+    if (address.empty())
+        throw Exception("Unable to retrieve the URL endpoint for Service/Port '" +
+                        wsdlView_->Service + "'/'" + wsdlView_->Port + "' from WSDL '" +
+                        wsdlView_->WSDL + "'");
+    InitURL(address);
+}
+
+void THTTPReqResp::Connect(bool open) {
+    if (!open) {
+        if (curl_) curl_easy_cleanup(curl_);
+        curl_ = nullptr;
+        return;
+    }
+    if (curl_) return;
+    curl_ = curl_easy_init();
+    if (!curl_) throw Exception("Out of memory - URL:" + url_ + " - SOAPAction:" + GetSOAPAction());
+    CURL* h = curl_;
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText_);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_USERAGENT, Agent.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, (long)CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
+    if (!proxy_.empty()) curl_easy_setopt(h, CURLOPT_PROXY, proxy_.c_str());
+    if (!ProxyByPass.empty()) curl_easy_setopt(h, CURLOPT_NOPROXY, ProxyByPass.c_str());
+    if (!userName_.empty()) {
+        curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, userName_.c_str());
+        curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, password_.c_str());
+        curl_easy_setopt(h, CURLOPT_PROXYAUTH, (long)CURLAUTH_BASIC);
+    }
+}
+
+std::string THTTPReqResp::GetSOAPActionHeader() const {
+    std::string action = GetSOAPAction();
+    if (action.empty()) return "SOAPAction;";  // curl's form for a header without value
+    if (action == "\"\"") return "SOAPAction: " + action;
+    return "SOAPAction: \"" + action + "\"";
+}
+
+std::string THTTPReqResp::GetAuthenticationHeader() const {
+    OutputDebugString("Getting Auth header");
+    return "Proxy-Authorization: Basic " + Base64Encode(userName_ + ":" + password_);
+}
+
+// Options of one request. TLS settings are taken per request; curl reuses a
+// connection only when they match the ones it was opened with.
+//
+// soIgnoreInvalidCerts skips the host-name check and, with OpenSSL, the
+// validity dates; the certificate must still chain to a trusted authority
+// (system store or CAFile). A curl built on another TLS library ignores the
+// date part, so an expired certificate is refused there.
+void THTTPReqResp::SetRequestOptions(bool post, std::string_view body, curl_slist* headers) {
+    CURL* h = curl_;
+    curl_easy_setopt(h, CURLOPT_URL, url_.c_str());
+    if (post) {
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)body.size());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+    } else {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    }
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(h, CURLOPT_CAINFO, CAFile.empty() ? nullptr : CAFile.c_str());
+    bool ignore = InvokeOptions & soIgnoreInvalidCerts;
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, ignore ? 0L : 2L);
+    curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, ignore ? IgnoreCertDates : nullptr);
+}
+
+// One request, sent again for as long as the credentials prompt is answered.
+void THTTPReqResp::Perform(bool post, std::string_view body, HttpAnswer& answer) {
+    CURL* h = curl_;
+    for (;;) {
+        HeaderList headers;
+        if (post) {
+            headers.Add("Accept: text/xml");
+            headers.Add(GetSOAPActionHeader());
+            // Inside an https tunnel this header would reach the server itself;
+            // there the proxy gets the credentials on CONNECT only.
+            if (!userName_.empty() && scheme_ != Scheme::Https)
+                headers.Add(GetAuthenticationHeader());
+            headers.Add(UseUTF8InHeader ? "Content-Type: text/xml; charset=\"utf-8\""
+                                        : "Content-Type: text/xml");
+            headers.Add("Expect:");
+        }
+        SetRequestOptions(post, body, headers.list);
+        answer = HttpAnswer();
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, &answer);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
+        errorText_[0] = 0;
+        CURLcode rc = curl_easy_perform(h);
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+        if (rc != CURLE_OK) {
+            if (AskAgain(answer, true)) continue;
+            Check(rc);
+        }
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answer.status);
+        if (!AskAgain(answer, false)) return;
+    }
+}
+
+// The server (401) or proxy (407) wants credentials: asks for them and sets
+// them for the next send. False when there is nothing to ask.
+bool THTTPReqResp::AskAgain(HttpAnswer& answer, bool sendFailed) {
+    if (!CredentialsPrompt) return false;
+    CURL* h = curl_;
+    long code = answer.status, tunnelCode = 0;
+    if (sendFailed) {
+        // Only the proxy answers a CONNECT, whichever of the two codes it
+        // picks. A proxy may also refuse a plain request and close before
+        // reading its body; its answer was read all the same.
+        curl_easy_getinfo(h, CURLINFO_HTTP_CONNECTCODE, &tunnelCode);
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+    }
+    bool proxy = tunnelCode == 401 || tunnelCode == 407 || code == 407;
+    if (!proxy && code != 401) return false;
+    std::string user = proxy ? userName_ : "", password = proxy ? password_ : "";
+    std::string asking = !answer.realm.empty() ? answer.realm : proxy ? proxy_ : url_;
+    auto kind = proxy ? ICredentialsPrompt::Kind::Proxy : ICredentialsPrompt::Kind::Server;
+    if (!CredentialsPrompt->Ask(kind, asking, user, password)) throw EAbort();
+    if (proxy) {
+        SetUsername(user);
+        SetPassword(password);
+        curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, userName_.c_str());
+        curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, password_.c_str());
+        curl_easy_setopt(h, CURLOPT_PROXYAUTH, (long)CURLAUTH_BASIC);
+    } else {
+        curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
+        curl_easy_setopt(h, CURLOPT_HTTPAUTH, (long)CURLAUTH_BASIC);
+    }
+    return true;
+}
+
+void THTTPReqResp::Check(int code) {
+    std::string text = Trim(errorText_[0] ? errorText_ : curl_easy_strerror(CURLcode(code)));
+    throw Exception(text + " - URL:" + url_ + " - SOAPAction:" + GetSOAPAction());
+}
+
+void THTTPReqResp::Receive(const HttpAnswer& answer, std::string& response) {
+    if (answer.status >= 300 && answer.status != 500 && answer.haveStatusText)
+        throw Exception(answer.statusText + " (" + std::to_string(answer.status) + ") - '" +
+                        url_ + "'");
+    response += answer.body;
+}
+
+void THTTPReqResp::Execute(std::string_view envelope, std::string& response) {
+    Connect(true);
+    try {
+        HttpAnswer answer;
+        Perform(true, envelope, answer);
+        Receive(answer, response);
+    } catch (...) {
+        Connect(false);
+        throw;
+    }
+}
+
+void THTTPReqResp::Get(std::string& response) {
+    if (url_.empty()) throw Exception("No URL was specified for 'GET'");
+    Connect(true);
+    try {
+        HttpAnswer answer;
+        Perform(false, {}, answer);
+        Receive(answer, response);
+    } catch (...) {
+        Connect(false);
+        throw;
+    }
+    Connect(false);
+}

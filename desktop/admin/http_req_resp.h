@@ -1,0 +1,90 @@
+// THTTPReqResp: carries one SOAP request at a time to the service over HTTP or
+// HTTPS (libcurl) and hands the raw answer back; also fetches documents by GET.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class ICredentialsPrompt;
+class TWSDLView;
+struct HttpAnswer;
+
+// Flag set of TSOAPInvokeOptions.
+enum SOAPInvokeOptions : unsigned char {
+    soNoValueForEmptySOAPAction = 1 << 0,  // an empty action is sent as "SOAPAction:"
+    soIgnoreInvalidCerts = 1 << 1,         // HTTPS accepts a wrong name or date
+};
+using TSOAPInvokeOptions = unsigned char;
+
+class THTTPReqResp {
+public:
+    enum class Scheme { None, Http, Https };
+
+    THTTPReqResp();
+    ~THTTPReqResp();
+    THTTPReqResp(const THTTPReqResp&) = delete;
+    THTTPReqResp& operator=(const THTTPReqResp&) = delete;
+
+    // Taken when the transport next connects.
+    std::string Agent = "Wardenfell SOAP 1.1";
+    std::string ProxyByPass;                 // hosts reached without the proxy
+    // Taken for each request.
+    bool UseUTF8InHeader = false;
+    TSOAPInvokeOptions InvokeOptions = 0;
+    std::string CAFile;                      // PEM bundle; empty = system store
+    ICredentialsPrompt* CredentialsPrompt = nullptr;  // not owned; none = no asking
+
+    TWSDLView* WSDLView() const { return wsdlView_; }
+    void SetWSDLView(TWSDLView* view) { wsdlView_ = view; }
+    // Also handed to an attached WSDL view.
+    const std::string& UserName() const { return userName_; }
+    const std::string& Password() const { return password_; }
+    const std::string& Proxy() const { return proxy_; }  // "host:port"; empty = environment
+    void SetUsername(const std::string& value);
+    void SetPassword(const std::string& value);
+    void SetProxy(const std::string& value);
+
+    // Accepts only http and https addresses; a refused one leaves the old parts.
+    void SetURL(const std::string& address);
+    const std::string& URL() const { return url_; }
+    const std::string& Host() const { return host_; }
+    const std::string& Path() const { return path_; }
+    int Port() const { return port_; }
+    Scheme UrlScheme() const { return scheme_; }
+
+    void SetSOAPAction(const std::string& action) { soapAction_ = action; }
+    std::string GetSOAPAction() const;
+
+    // Fixes the action of the next call from actionPattern, in which
+    // "%operationName%" stands for operationName (a pattern without it is an
+    // interface namespace: action "namespace#operation"). Without a user-set
+    // address, action and address come from the WSDL view.
+    void BeforeExecute(const std::string& actionPattern, const std::string& operationName);
+    // Posts the UTF-8 envelope; appends the answer body (status < 300 or 500).
+    void Execute(std::string_view envelope, std::string& response);
+    // GET of the URL; appends the body and always ends disconnected.
+    void Get(std::string& response);
+
+    bool Connected() const { return curl_ != nullptr; }
+
+private:
+    void InitURL(const std::string& address);
+    void Connect(bool open);
+    void Perform(bool post, std::string_view body, HttpAnswer& answer);
+    bool AskAgain(HttpAnswer& answer, bool sendFailed);
+    void SetRequestOptions(bool post, std::string_view body, struct curl_slist* headers);
+    void Receive(const HttpAnswer& answer, std::string& response);
+    [[noreturn]] void Check(int code);
+    std::string GetSOAPActionHeader() const;
+    std::string GetAuthenticationHeader() const;
+
+    TWSDLView* wsdlView_ = nullptr;
+    std::string userName_, password_, proxy_;
+    bool urlSetByUser_ = false;
+    std::string url_, host_, path_;
+    int port_ = 0;
+    Scheme scheme_ = Scheme::None;
+    std::string soapAction_;
+    void* curl_ = nullptr;  // curl easy handle: session and connection; null = disconnected
+    char errorText_[256] = {};
+};

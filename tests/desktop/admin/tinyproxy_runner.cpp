@@ -1,0 +1,64 @@
+#include "tinyproxy_runner.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace {
+
+int FreePort() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, (sockaddr*)&a, sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(s, (sockaddr*)&a, &len);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+bool Accepts(int port) {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    bool ok = connect(s, (sockaddr*)&a, sizeof a) == 0;
+    close(s);
+    return ok;
+}
+
+}  // namespace
+
+TinyproxyRunner::TinyproxyRunner(const std::string& user, const std::string& password) {
+    port_ = FreePort();
+    std::string conf = folder_.Path("tinyproxy.conf");
+    WriteText(conf, "Port " + std::to_string(port_) +
+                        "\nListen 127.0.0.1\nTimeout 30\nAllow 127.0.0.1\nMaxClients 20\n"
+                        "LogLevel Info\nBasicAuth " + user + " " + password +
+                        "\nPidFile \"" + folder_.Path("tinyproxy.pid") + "\"\n");
+    std::string log = folder_.Path("tinyproxy.log");
+    pid_ = fork();
+    if (pid_ == 0) {
+        int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        execl("/usr/bin/tinyproxy", "tinyproxy", "-d", "-c", conf.c_str(), (char*)nullptr);
+        _exit(127);
+    }
+    if (pid_ < 0) throw std::runtime_error("cannot start tinyproxy");
+    for (int i = 0; i < 400 && !Accepts(port_); ++i) usleep(25000);
+    if (!Accepts(port_)) throw std::runtime_error("tinyproxy did not start:\n" + ReadText(log));
+}
+
+TinyproxyRunner::~TinyproxyRunner() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+}

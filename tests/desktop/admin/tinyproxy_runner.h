@@ -1,0 +1,20 @@
+// A tinyproxy process on a free loopback port with basic authentication,
+// started for a test and stopped with it.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+#include "temp_folder.h"
+
+class TinyproxyRunner {
+public:
+    TinyproxyRunner(const std::string& user, const std::string& password);
+    ~TinyproxyRunner();
+    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+private:
+    TempFolder folder_;
+    int port_ = 0;
+    pid_t pid_ = -1;
+};
