@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+inline constexpr const char* kConfigFileName = "tollmerecfg.ini";
+
 struct StoredConfig {
     std::string connectionString;
     int dataSourceType = 0;  // 0 when missing or not an integer

@@ -1,0 +1,38 @@
+// The data module of one service call: the database connection named by the
+// configuration file, and the two data sets over the account table.
+#pragma once
+
+#include "ado_connection.h"
+#include "ado_dataset.h"
+#include "tollmere_records.h"
+
+#include <string>
+
+class TTollmereDM {
+public:
+    // Reads the configuration file and opens its database; throws when a file
+    // exists that cannot be applied.
+    TTollmereDM();
+    ~TTollmereDM();
+    TTollmereDM(const TTollmereDM&) = delete;
+    TTollmereDM& operator=(const TTollmereDM&) = delete;
+
+    void ConnectFromConfigFile();
+    bool TablesExist();
+    std::string GetModuleFolder() const;
+    std::string ConfigFilePath() const;
+    // False, leaving the record untouched, when there is no file or no record.
+    bool ReadConfigFile(TDatabaseConfig* config);
+    void WriteConfigFile(const std::string& connectionString, TTollmereDataSourceType dataSourceType);
+    void CloseDataSets();
+    void ApplyDataSourceType(const TDatabaseConfig& config);
+    void LoadAccessQueries();
+    void LoadSQLServerQueries();
+
+    TADOConnection ADOConnection1;
+    TADODataSet adoDSTollmereUsers{ADOConnection1};   // accounts not deleted
+    TADODataSet adoDSTollmereAdmins{ADOConnection1};  // administrators not deleted
+
+private:
+    bool FConnected = false;
+};

@@ -1,0 +1,196 @@
+// The account and session operations of TTollmereServiceImpl.
+#include "tollmere_service_impl.h"
+
+#include "datetime.h"
+
+#include <stdexcept>
+
+namespace {
+
+std::unique_ptr<TTollmereUserRecord> RecordFromRow(TADODataSet& rows) {
+    auto record = std::make_unique<TTollmereUserRecord>();
+    record->TollmereUserID = rows.FieldByName("TollmereUserID").AsInteger();
+    record->IsAdministrator = rows.FieldByName("IsAdministrator").AsBoolean();
+    record->TollmereUserName = rows.FieldByName("UserName").AsString();
+    record->PasswordHash = rows.FieldByName("PasswordHash").AsString();
+    record->PrimaryEMail = rows.FieldByName("PrimaryEMail").AsString();
+    record->Deleted = rows.FieldByName("Deleted").AsBoolean();
+    return record;
+}
+
+const TTollmereUserRecord& Required(const TTollmereUserRecord* record) {
+    if (!record)
+        throw std::runtime_error("The request carried no ATollmereUserRecord");
+    return *record;
+}
+
+bool IsLaterThan(TDateTime now, TDateTime end) {
+    return DateTimeToUnixMs(now) > DateTimeToUnixMs(end);
+}
+
+}  // namespace
+
+std::unique_ptr<TTollmereUserRecords> TTollmereServiceImpl::GetAllAdministrators(const std::string& ASessionID) {
+    auto answer = std::make_unique<TTollmereUserRecords>();
+    if (!AllowAdministrator(ASessionID, answer->ErrorMessage))
+        return answer;
+    TADODataSet& admins = GetDM().adoDSTollmereAdmins;
+    admins.Close();
+    admins.Open();
+    for (admins.First(); !admins.Eof(); admins.Next()) {
+        answer->TollmereUserRecordArray.push_back(RecordFromRow(admins));
+        answer->NumRecords++;
+    }
+    answer->Success = true;
+    return answer;
+}
+
+std::unique_ptr<TLogInResult> TTollmereServiceImpl::GetSessionIDLogIn(const std::string& ATollmereUserName,
+                                                                     const std::string& APassword) {
+    auto answer = std::make_unique<TLogInResult>();
+    ReopenUsers();
+    TADODataSet& users = GetDM().adoDSTollmereUsers;
+    if (!users.Locate("UserName", Variant(ATollmereUserName)))
+        return answer;
+    if (HashPassword(APassword) != users.FieldByName("PasswordHash").AsString())
+        return answer;
+
+    std::string sessionID = CreateSessionID();
+    users.Edit();
+    users.FieldByName("SessionID").SetAsString(sessionID);
+    users.FieldByName("DateTimeSessionCreated").SetAsDateTime(NowUTC());
+    users.FieldByName("DateTimeSessionExpires").SetAsDateTime(SessionEnd(NowUTC()));
+    users.Post();
+
+    answer->SessionID = sessionID;
+    answer->TollmereUserID = users.FieldByName("TollmereUserID").AsInteger();
+    answer->IsAdmin = users.FieldByName("IsAdministrator").AsBoolean();
+    answer->Success = true;
+    return answer;
+}
+
+void TTollmereServiceImpl::TerminateSession(const std::string& ASessionID) {
+    ReopenUsers();
+    TADODataSet& users = GetDM().adoDSTollmereUsers;
+    if (!users.Locate("SessionID", Variant(ASessionID)))
+        return;
+    users.Edit();
+    users.FieldByName("SessionID").SetAsString("0");
+    users.FieldByName("DateTimeSessionCreated").SetAsDateTime(0.0);
+    users.FieldByName("DateTimeSessionExpires").SetAsDateTime(0.0);
+    users.Post();
+}
+
+bool TTollmereServiceImpl::RenewSession(const std::string& ASessionID) {
+    ReopenUsers();
+    TADODataSet& users = GetDM().adoDSTollmereUsers;
+    if (!users.Locate("SessionID", Variant(ASessionID)))
+        return false;
+    if (IsLaterThan(NowUTC(), users.FieldByName("DateTimeSessionExpires").AsDateTime()))
+        return false;
+    users.Edit();
+    users.FieldByName("DateTimeSessionExpires").SetAsDateTime(SessionEnd(NowUTC()));
+    users.Post();
+    return true;
+}
+
+std::unique_ptr<TRecordResponse> TTollmereServiceImpl::AddTollmereUserRecord(
+    const TTollmereUserRecord* ATollmereUserRecord, const std::string& ASessionID) {
+    auto answer = std::make_unique<TRecordResponse>();
+    ReopenUsers();
+    if (!IsSetUpAllowed(ASessionID, answer->ErrorMessage)) {
+        answer->ErrorMessage = IsSessionValid(ASessionID) ? "SessionID valid - but did not belong to an administrator."
+                                                          : "SessionID invalid";
+        return answer;
+    }
+    try {
+        const TTollmereUserRecord& record = Required(ATollmereUserRecord);
+        std::string hash = HashPassword(record.Password);
+        TADODataSet& users = GetDM().adoDSTollmereUsers;
+        users.Append();
+        users.FieldByName("UserName").SetAsString(record.TollmereUserName);
+        users.FieldByName("IsAdministrator").SetAsBoolean(record.IsAdministrator);
+        users.FieldByName("PasswordHash").SetAsString(hash);
+        users.FieldByName("PrimaryEMail").SetAsString(record.PrimaryEMail);
+        users.FieldByName("Deleted").SetAsBoolean(false);
+        users.Post();
+        if (users.Locate("UserName;PasswordHash", {Variant(record.TollmereUserName), Variant(hash)})) {
+            answer->PrimaryKeyValue = users.FieldByName("TollmereUserID").AsInteger();
+            answer->Success = true;
+        }
+    } catch (const std::exception& e) {
+        answer->Success = false;
+        answer->ErrorMessage = e.what();
+    }
+    return answer;
+}
+
+std::unique_ptr<TRecordResponse> TTollmereServiceImpl::ChangeUserRecord(const TTollmereUserRecord* record,
+                                                                        const std::string& sessionID, bool deleting) {
+    auto answer = std::make_unique<TRecordResponse>();
+    ReopenUsers();
+    if (!AllowAdministrator(sessionID, answer->ErrorMessage))
+        return answer;
+    try {
+        const TTollmereUserRecord& r = Required(record);
+        TADODataSet& users = GetDM().adoDSTollmereUsers;
+        if (!users.Locate("TollmereUserID", Variant(r.TollmereUserID))) {
+            answer->ErrorMessage = "Record not found";
+            return answer;
+        }
+        if (deleting) {
+            users.Edit();
+            users.FieldByName("SessionID").SetAsString("");
+            users.FieldByName("Deleted").SetAsBoolean(true);
+        } else {
+            std::string hash = HashPassword(r.Password);
+            users.Edit();
+            users.FieldByName("IsAdministrator").SetAsBoolean(r.IsAdministrator);
+            users.FieldByName("UserName").SetAsString(r.TollmereUserName);
+            users.FieldByName("PrimaryEMail").SetAsString(r.PrimaryEMail);
+            users.FieldByName("PasswordHash").SetAsString(hash);
+        }
+        users.Post();
+        answer->Success = true;
+    } catch (const std::exception& e) {
+        answer->Success = false;
+        answer->ErrorMessage = e.what();
+    }
+    return answer;
+}
+
+std::unique_ptr<TRecordResponse> TTollmereServiceImpl::EditTollmereUserRecord(
+    const TTollmereUserRecord* ATollmereUserRecord, const std::string& ASessionID) {
+    return ChangeUserRecord(ATollmereUserRecord, ASessionID, false);
+}
+
+std::unique_ptr<TRecordResponse> TTollmereServiceImpl::DeleteTollmereUserRecord(
+    const TTollmereUserRecord* ATollmereUserRecord, const std::string& ASessionID) {
+    return ChangeUserRecord(ATollmereUserRecord, ASessionID, true);
+}
+
+std::unique_ptr<TRecordResponse> TTollmereServiceImpl::GetTollmereUserRecord(int32_t ATollmereUserID,
+                                                                            const std::string& ASessionID,
+                                                                            TTollmereUserRecord& ATollmereUserRecord) {
+    auto answer = std::make_unique<TRecordResponse>();
+    ReopenUsers();
+    if (!AllowAdministrator(ASessionID, answer->ErrorMessage))
+        return answer;
+    try {
+        TADODataSet& users = GetDM().adoDSTollmereUsers;
+        if (!users.Locate("TollmereUserID", Variant(ATollmereUserID)))
+            return answer;
+        ATollmereUserRecord.TollmereUserID = ATollmereUserID;
+        ATollmereUserRecord.IsAdministrator = users.FieldByName("IsAdministrator").AsBoolean();
+        ATollmereUserRecord.PrimaryEMail = users.FieldByName("PrimaryEMail").AsString();
+        ATollmereUserRecord.PasswordHash = users.FieldByName("PasswordHash").AsString();
+        ATollmereUserRecord.Deleted = users.FieldByName("Deleted").AsBoolean();
+        ATollmereUserRecord.TollmereUserName = users.FieldByName("UserName").AsString();
+        answer->Success = true;
+        answer->PrimaryKeyValue = ATollmereUserID;
+    } catch (const std::exception& e) {
+        answer->Success = false;
+        answer->ErrorMessage = e.what();
+    }
+    return answer;
+}

@@ -1,0 +1,7 @@
+// Binds ITollmereService to the SOAP layer: each decoded call runs on a new
+// TTollmereServiceImpl, freed with everything else of the call once answered.
+#pragma once
+
+// Registers the types, the interface and the implementation; once per process
+// (later calls do nothing). Requests then go to HandleSoapRequest.
+void RegisterTollmereService();
