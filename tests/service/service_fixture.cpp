@@ -15,8 +15,9 @@ void ServiceFixture::SetUp() {
     // configuration file in the current folder.
     ASSERT_EQ(chdir(db_.Folder().c_str()), 0);
     setenv("WARDENFELL_MACHINE_KEY_DIR", (db_.Folder() + "/keys").c_str(), 1);
-    if (GetParam() == DbPath::kOdbc)
+    if (GetParam() == DbPath::kOdbc) {
         ASSERT_TRUE(UseSqliteOdbcDriver()) << "the SQLite ODBC driver is not installed";
+    }
     SetTestClock(EncodeDateTime({2026, 12, 14, 10, 0, 0, 0}));
 }
 
