@@ -1,0 +1,42 @@
+// The loadable module tollmere.so: its load-time work and the three ISAPI
+// exports, each handing over to the application's thread pool.
+#include "isapi_application.h"
+#include "isapi_exports.h"
+#include "tollmere_invoker.h"
+#include "wm_tollmere.h"
+
+namespace {
+
+// Runs when the module is loaded: the service's registrations, the web-module
+// class with one trace, then the application's start-up, whose failure must
+// never fail the load.
+const bool loaded = [] {
+    RegisterTollmereService();
+    Application().RegisterWebModuleClass<TTollmereWM>();
+    OutputConnectionData();
+    try {
+        Application().Initialize();
+        Application().RegisterWebModuleClass<TTollmereWM>();
+        Application().Run();
+    } catch (...) {
+    }
+    return true;
+}();
+
+}  // namespace
+
+extern "C" {
+
+BOOL GetExtensionVersion(HSE_VERSION_INFO* version) {
+    return IsapiGetExtensionVersion(version);
+}
+
+DWORD HttpExtensionProc(EXTENSION_CONTROL_BLOCK* ecb) {
+    return IsapiHttpExtensionProc(ecb);
+}
+
+BOOL TerminateExtension(DWORD flags) {
+    return IsapiTerminateExtension(flags);
+}
+
+}  // extern "C"

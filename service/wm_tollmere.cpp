@@ -1,0 +1,52 @@
+#include "wm_tollmere.h"
+
+#include "debug_output.h"
+#include "isapi_application.h"
+#include "soap_server.h"
+
+#include <string>
+
+namespace {
+
+void HTTPSoapDispatcher1(TWebModule&, TWebRequest& request, TWebResponse& response, bool&) {
+    std::string action = request.GetFieldByName("SOAPAction");
+    SoapRequest call;
+    if (!action.empty())
+        call.soapAction = action;
+    call.path = request.PathInfo();
+    call.body = request.Content();
+    SoapResponse answer = HandleSoapRequest(call);
+    response.StatusCode = answer.status;
+    response.ContentType = answer.contentType;
+    response.Content = std::move(answer.body);
+}
+
+}  // namespace
+
+TTollmereWM::TTollmereWM() {
+    using namespace std::placeholders;
+    BeforeDispatch = std::bind(&TTollmereWM::WebModuleBeforeDispatch, this, _1, _2, _3, _4);
+    AddAction("aiWebServices", "/ws", std::bind(&TTollmereWM::TollmereWMaiWebServicesAction, this, _1, _2, _3, _4));
+    AddDispatch("HTTPSoapDispatcher1", "soap*", HTTPSoapDispatcher1);
+}
+
+TTollmereWM::~TTollmereWM() = default;
+
+void TTollmereWM::WebModuleBeforeDispatch(TWebModule&, TWebRequest&, TWebResponse&, bool&) {
+    OutputConnectionData();
+}
+
+void TTollmereWM::TollmereWMaiWebServicesAction(TWebModule&, TWebRequest&, TWebResponse&, bool& handled) {
+    handled = false;
+}
+
+void OutputConnectionData() {
+    TWebModulePool& pool = Application().WebModules();
+    OutputDebugString("/*********************************************");
+    OutputDebugString(" * TOLLMERE CONNECTION DATA: ");
+    OutputDebugString(" * ActiveCount      = " + std::to_string(pool.ActiveCount()));
+    OutputDebugString(" * InActiveCount    = " + std::to_string(pool.InactiveCount()));
+    OutputDebugString(" * MaxConnections   = " + std::to_string(pool.MaxConnections()));
+    OutputDebugString(std::string(" * CacheConnections = ") + (pool.CacheConnections() ? "True" : "False"));
+    OutputDebugString(" *********************************************/");
+}
