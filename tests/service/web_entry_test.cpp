@@ -1,0 +1,126 @@
+#include "debug_output.h"
+#include "host_process.h"
+#include "http_client.h"
+#include "isapi_host.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kPing =
+    R"(<?xml version="1.0" encoding="utf-8"?><SOAP-ENV:Envelope )"
+    R"(xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/"><SOAP-ENV:Body>)"
+    R"(<NS1:PingService xmlns:NS1="urn:TollmereService-ITollmereService"/></SOAP-ENV:Body></SOAP-ENV:Envelope>)";
+const std::vector<std::string> kPingHeaders = {"SOAPAction: \"urn:TollmereService-ITollmereService#PingService\"",
+                                               "Content-Type: text/xml"};
+
+// The module copied into a folder of its own, as a web server would load it.
+class WebEntry : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("web-entry-" + std::to_string(getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        fs::copy_file(fs::path(TOLLMERE_BIN_DIR) / "tollmere.so", folder_ / "tollmere.so");
+        setenv("WARDENFELL_MACHINE_KEY_DIR", (folder_ / "keys").c_str(), 1);
+        SetDebugOutputListener([this](std::string_view m) {
+            std::lock_guard guard(lock_);
+            debug_.emplace_back(m);
+        });
+    }
+    void TearDown() override {
+        host_.reset();
+        SetDebugOutputListener({});
+        fs::remove_all(folder_);
+    }
+    void StartHost() {
+        TIsapiHostOptions options;
+        options.listen = "127.0.0.1:0";
+        options.module = (folder_ / "tollmere.so").string();
+        host_ = std::make_unique<TIsapiHost>(options);
+        host_->Start();
+    }
+    std::string Url(const std::string& path) const { return host_->BaseUrl() + "/tollmere.dll" + path; }
+    std::vector<std::string> Debug() {
+        std::lock_guard guard(lock_);
+        return debug_;
+    }
+    int TraceBlocks() {
+        int blocks = 0;
+        for (const auto& line : Debug())
+            blocks += line == "/*********************************************";
+        return blocks;
+    }
+
+    fs::path folder_;
+    std::unique_ptr<TIsapiHost> host_;
+    std::mutex lock_;
+    std::vector<std::string> debug_;
+};
+
+}  // namespace
+
+TEST_F(WebEntry, WritesOneTraceBlockAtLoadAndOneBeforeEveryRequest) {
+    StartHost();
+    const std::vector<std::string> atLoad = {
+        "/*********************************************", " * TOLLMERE CONNECTION DATA: ",
+        " * ActiveCount      = 0", " * InActiveCount    = 0", " * MaxConnections   = 32",
+        " * CacheConnections = True", " *********************************************/"};
+    EXPECT_EQ(Debug(), atLoad);
+
+    const char* paths[] = {"/ws", "/wsdl", "/soap/ITollmereService", "/", "/nothing"};
+    for (const char* path : paths)
+        Fetch("GET", Url(path));
+    EXPECT_EQ(TraceBlocks(), 1 + 5);
+    std::vector<std::string> lines = Debug();
+    ASSERT_EQ(lines.size(), 7u * 6);
+    // The request being traced holds one web module; the earlier ones wait idle.
+    EXPECT_EQ(lines[7 + 2], " * ActiveCount      = 1");
+    EXPECT_EQ(lines[7 + 3], " * InActiveCount    = 0");
+    EXPECT_EQ(lines[35 + 2], " * ActiveCount      = 1");
+    EXPECT_EQ(lines[35 + 3], " * InActiveCount    = 0");
+    for (const auto& line : lines)
+        EXPECT_EQ(line.find('\n'), std::string::npos);
+}
+
+TEST_F(WebEntry, AnswersPingOnTheSoapPath) {
+    StartHost();
+    HttpReply reply = Fetch("POST", Url("/soap/ITollmereService"), kPing, kPingHeaders);
+    EXPECT_EQ(reply.status, 200) << reply.error;
+    EXPECT_NE(reply.headers.find("Content-Type: text/xml\r\n"), std::string::npos) << reply.headers;
+    EXPECT_NE(reply.body.find("PingServiceResponse"), std::string::npos) << reply.body;
+    EXPECT_NE(reply.body.find(">true</return>"), std::string::npos) << reply.body;
+}
+
+TEST_F(WebEntry, OtherPathsAnswerNotFound) {
+    StartHost();
+    for (const char* path : {"/", "/nothing", "/wss", "/w"}) {
+        HttpReply reply = Fetch("GET", Url(path));
+        EXPECT_EQ(reply.status, 404) << path;
+    }
+}
+
+TEST_F(WebEntry, RefusesBodiesOverTheLimitBeforeTheModuleSeesThem) {
+    StartHost();
+    int before = TraceBlocks();
+    HttpReply reply = Fetch("POST", Url("/soap/ITollmereService"), std::string(1024 * 1024 + 1, 'x'),
+                            {"Content-Type: text/xml", "Expect: 100-continue"});
+    EXPECT_EQ(reply.status, 413) << reply.error;
+    EXPECT_EQ(TraceBlocks(), before);
+}
+
+TEST_F(WebEntry, AHostNamedHttpdExeServesTheModuleToo) {
+    HostProcess host("httpd.exe", {"--listen", "127.0.0.1:0", "--module", (folder_ / "tollmere.so").string()});
+    HttpReply reply = Fetch("POST", host.BaseUrl() + "/tollmere.dll/soap/ITollmereService", kPing, kPingHeaders);
+    EXPECT_EQ(reply.status, 200) << reply.error;
+    EXPECT_NE(reply.body.find(">true</return>"), std::string::npos);
+    EXPECT_EQ(host.StopWith(SIGTERM), 0);
+}
