@@ -1,0 +1,322 @@
+// GetSessionIDLogIn over HTTP against isapi-host serving tollmere.so, at
+// several table sizes, so that how a log-in's cost grows with the table shows.
+//
+// Usage: login-bench [--calls N] [--clients 1,4] [--sizes 10,1000,10000]
+// Each size runs once per client count: one client shows a call's own cost,
+// several show throughput when log-ins (which write) meet.
+// It runs the isapi-host and tollmere.so found beside itself, from a copy of
+// the module in a temporary folder, on a loopback port.
+#include <curl/curl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numeric>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_server.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Accounts with this hash log in with the password "abc".
+const char* kHashOfAbc = "E60291A295EFBA4A";
+// No size's run goes on longer than this, whatever the call count.
+constexpr double kMaxSecondsPerSize = 60;
+
+struct Settings {
+    int calls = 200;
+    std::vector<int> clients{1, 4};
+    std::vector<int> sizes{10, 1000, 10000};
+};
+
+struct SizeResult {
+    int accounts = 0;
+    int clients = 0;
+    int calls = 0;
+    int failures = 0;
+    double seconds = 0;
+    std::vector<double> latenciesMs;
+};
+
+std::string Envelope(const std::string& op, const std::string& params) {
+    return R"(<?xml version="1.0" encoding="utf-8"?>)"
+           R"(<SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/" )"
+           R"(xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" )"
+           R"(xmlns:SOAP-ENC="http://schemas.xmlsoap.org/soap/encoding/">)"
+           R"(<SOAP-ENV:Body SOAP-ENV:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/">)"
+           "<NS1:" + op + R"( xmlns:NS1="urn:TollmereService-ITollmereService">)" + params + "</NS1:" + op +
+           "></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+}
+
+size_t Collect(char* data, size_t size, size_t count, void* target) {
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+// One kept-alive connection to the service's SOAP address.
+class SoapClient {
+public:
+    explicit SoapClient(const std::string& url) : curl_(curl_easy_init()), url_(url) {
+        if (!curl_) throw std::runtime_error("cannot make a curl handle");
+    }
+    ~SoapClient() {
+        curl_slist_free_all(headers_);
+        curl_easy_cleanup(curl_);
+    }
+    SoapClient(const SoapClient&) = delete;
+    SoapClient& operator=(const SoapClient&) = delete;
+
+    // Posts one call and returns the answer's body; throws on a transport error.
+    std::string Call(const std::string& op, const std::string& params) {
+        std::string body = Envelope(op, params), answer;
+        curl_slist_free_all(headers_);
+        headers_ = curl_slist_append(nullptr, "Content-Type: text/xml; charset=utf-8");
+        std::string action = "SOAPAction: \"urn:TollmereService-ITollmereService#" + op + "\"";
+        headers_ = curl_slist_append(headers_, action.c_str());
+        curl_easy_setopt(curl_, CURLOPT_URL, url_.c_str());
+        curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
+        curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body.c_str());
+        curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &Collect);
+        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &answer);
+        curl_easy_setopt(curl_, CURLOPT_TIMEOUT, 30L);
+        CURLcode rc = curl_easy_perform(curl_);
+        if (rc != CURLE_OK) throw std::runtime_error(op + " failed: " + curl_easy_strerror(rc));
+        return answer;
+    }
+
+private:
+    CURL* curl_;
+    curl_slist* headers_ = nullptr;
+    std::string url_;
+};
+
+bool Succeeded(const std::string& answer) { return answer.find(">true</Success>") != std::string::npos; }
+
+class Database {
+public:
+    explicit Database(const std::string& path) {
+        if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK)
+            throw std::runtime_error("cannot open " + path + ": " + sqlite3_errmsg(db_));
+        sqlite3_busy_timeout(db_, 5000);
+    }
+    ~Database() { sqlite3_close(db_); }
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    void Exec(const std::string& sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+            std::string message = error ? error : "unknown error";
+            sqlite3_free(error);
+            throw std::runtime_error("SQL failed: " + message);
+        }
+    }
+
+    // Adds accounts "user<first>" to "user<last - 1>", all with the password "abc".
+    void AddAccounts(int first, int last) {
+        Exec("BEGIN");
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db_,
+                           "INSERT INTO TollmereUsers (UserName, IsAdministrator, PasswordHash, PrimaryEMail, "
+                           "Deleted) VALUES (?1, 0, ?2, ?1 || '@example.org', 0)",
+                           -1, &insert, nullptr);
+        for (int i = first; i < last; ++i) {
+            std::string name = UserName(i);
+            sqlite3_bind_text(insert, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 2, kHashOfAbc, -1, SQLITE_STATIC);
+            if (sqlite3_step(insert) != SQLITE_DONE) {
+                sqlite3_finalize(insert);
+                throw std::runtime_error(std::string("cannot add an account: ") + sqlite3_errmsg(db_));
+            }
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        Exec("COMMIT");
+    }
+
+    static std::string UserName(int i) { return "user" + std::to_string(i); }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A temporary folder holding a copy of the module, its database and key folder.
+class Deployment {
+public:
+    explicit Deployment(const fs::path& bin) {
+        std::string pattern = (fs::temp_directory_path() / "login-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+        folder_ = pattern;
+        fs::copy_file(bin / "tollmere.so", folder_ / "tollmere.so");
+        fs::create_directory(folder_ / "keys");
+        Database(DatabasePath()).Exec(ReadFile(TOLLMERE_SCHEMA_FILE));
+    }
+    ~Deployment() {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    Deployment(const Deployment&) = delete;
+    Deployment& operator=(const Deployment&) = delete;
+
+    const fs::path& Folder() const { return folder_; }
+    std::string DatabasePath() const { return (folder_ / "Tollmere.mdb").string(); }
+
+private:
+    fs::path folder_;
+};
+
+// Logs in `calls` times from `clients` connections, each as its own account
+// among the last ones of the table.
+SizeResult Measure(const std::string& url, int accounts, int clientCount, int calls) {
+    SizeResult result;
+    result.accounts = accounts;
+    int clients = std::min(clientCount, accounts);
+    result.clients = clients;
+    std::vector<std::vector<double>> latencies(static_cast<size_t>(clients));
+    std::vector<int> failures(static_cast<size_t>(clients), 0);
+    Clock::time_point start = Clock::now();
+    Clock::time_point stopAt = start + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(kMaxSecondsPerSize));
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            SoapClient client(url);
+            std::string params = "<ATollmereUserName>" + Database::UserName(accounts - 1 - c) +
+                                 "</ATollmereUserName><APassword>abc</APassword>";
+            int share = calls / clients + (c < calls % clients ? 1 : 0);
+            for (int i = 0; i < share && Clock::now() < stopAt; ++i) {
+                Clock::time_point t0 = Clock::now();
+                bool ok = false;
+                try {
+                    ok = Succeeded(client.Call("GetSessionIDLogIn", params));
+                } catch (const std::exception&) {
+                }
+                std::chrono::duration<double, std::milli> took = Clock::now() - t0;
+                latencies[static_cast<size_t>(c)].push_back(took.count());
+                if (!ok) ++failures[static_cast<size_t>(c)];
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    for (int c = 0; c < clients; ++c) {
+        auto& l = latencies[static_cast<size_t>(c)];
+        result.latenciesMs.insert(result.latenciesMs.end(), l.begin(), l.end());
+        result.failures += failures[static_cast<size_t>(c)];
+    }
+    result.calls = static_cast<int>(result.latenciesMs.size());
+    std::sort(result.latenciesMs.begin(), result.latenciesMs.end());
+    return result;
+}
+
+double Percentile(const std::vector<double>& sorted, double p) {
+    if (sorted.empty()) return 0;
+    size_t index = static_cast<size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
+    return sorted[std::min(index, sorted.size() - 1)];
+}
+
+void PrintRow(const SizeResult& r) {
+    double mean = r.latenciesMs.empty() ? 0
+                                        : std::accumulate(r.latenciesMs.begin(), r.latenciesMs.end(), 0.0) /
+                                              static_cast<double>(r.latenciesMs.size());
+    std::printf("%9d %8d %7d %9.1f %10.2f %10.2f %10.2f %9d\n", r.accounts, r.clients, r.calls,
+                r.seconds > 0 ? r.calls / r.seconds : 0.0, mean, Percentile(r.latenciesMs, 0.50),
+                Percentile(r.latenciesMs, 0.99), r.failures);
+    std::fflush(stdout);
+}
+
+std::vector<int> ParseList(const std::string& option, const std::string& text) {
+    std::vector<int> sizes;
+    std::stringstream in(text);
+    for (std::string item; std::getline(in, item, ',');) sizes.push_back(std::stoi(item));
+    std::sort(sizes.begin(), sizes.end());
+    if (sizes.empty() || sizes.front() < 1) throw std::runtime_error(option + " needs positive numbers");
+    return sizes;
+}
+
+Settings ParseArgs(int argc, char** argv) {
+    Settings s;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (i + 1 >= argc) throw std::runtime_error("missing value after " + arg);
+        std::string value = argv[++i];
+        if (arg == "--calls") s.calls = std::stoi(value);
+        else if (arg == "--clients") s.clients = ParseList(arg, value);
+        else if (arg == "--sizes") s.sizes = ParseList(arg, value);
+        else throw std::runtime_error("unknown option " + arg);
+    }
+    if (s.calls < 1) throw std::runtime_error("--calls needs a positive number");
+    return s;
+}
+
+fs::path OwnFolder() { return fs::canonical("/proc/self/exe").parent_path(); }
+
+int Run(const Settings& settings) {
+    fs::path bin = OwnFolder();
+    Deployment deployment(bin);
+    setenv("WARDENFELL_MACHINE_KEY_DIR", (deployment.Folder() / "keys").c_str(), 1);
+    ChildServer host({(bin / "isapi-host").string(), "--listen", "127.0.0.1:0", "--module",
+                      (deployment.Folder() / "tollmere.so").string(), "--prefix", "/tollmere.dll"});
+    std::string url = host.BaseUrl() + "/tollmere.dll/soap/ITollmereService";
+
+    std::string configured = SoapClient(url).Call(
+        "SetDatabaseConfig",
+        "<NewConnectionString>Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Tollmere.mdb</NewConnectionString>"
+        "<NewDataSourceType>zkdstAccess</NewDataSourceType><ASessionID></ASessionID>");
+    if (!Succeeded(configured)) throw std::runtime_error("SetDatabaseConfig failed: " + configured);
+
+    std::printf("login-bench: GetSessionIDLogIn over HTTP, %d calls per row over kept-alive connections,\n"
+                "each client logging in as one of the last accounts of the table (latency in ms)\n",
+                settings.calls);
+    std::printf("%9s %8s %7s %9s %10s %10s %10s %9s\n", "accounts", "clients", "calls", "calls/s", "mean", "p50",
+                "p99", "failures");
+    Database db(deployment.DatabasePath());
+    int filled = 0;
+    int failures = 0;
+    for (int size : settings.sizes) {
+        db.AddAccounts(filled, size);
+        filled = size;
+        SoapClient(url).Call("GetSessionIDLogIn", "<ATollmereUserName>" + Database::UserName(size - 1) +
+                                                      "</ATollmereUserName><APassword>abc</APassword>");
+        for (int clients : settings.clients) {
+            SizeResult r = Measure(url, size, clients, settings.calls);
+            PrintRow(r);
+            failures += r.failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        int rc = Run(ParseArgs(argc, argv));
+        curl_global_cleanup();
+        return rc;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "login-bench: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Posts PingService to tollmere.so under isapi-host with wrk, then does the same
+# against fixed-responder (libmicrohttpd answering a fixed body), and prints
+# requests per second of each and their ratio last. Loopback only.
+# Usage: run.sh [BIN_DIR]   (BIN_DIR defaults to build/bin)
+# Settings (environment): DURATION (10s), THREADS (4), CONNECTIONS (32).
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+bin="$(cd "${1:-$here/../../build/bin}" && pwd)"
+duration="${DURATION:-10s}"
+threads="${THREADS:-4}"
+connections="${CONNECTIONS:-32}"
+
+command -v wrk >/dev/null || { echo "soap-throughput: wrk is not installed (scripts/deps)" >&2; exit 1; }
+for f in isapi-host tollmere.so fixed-responder; do
+    [[ -e "$bin/$f" ]] || { echo "soap-throughput: $bin/$f is missing; build first" >&2; exit 1; }
+done
+
+work="$(mktemp -d)"
+server_pid=""
+stop_server() {
+    if [[ -n "$server_pid" ]]; then
+        kill -TERM "$server_pid" 2>/dev/null || true
+        wait "$server_pid" 2>/dev/null || true
+        server_pid=""
+    fi
+}
+trap 'stop_server; rm -rf "$work"' EXIT
+
+# Starts "$@" in the background and sets base_url once it reports its address.
+start_server() {
+    local out="$work/server.out"
+    : >"$out"
+    "$@" >"$out" 2>"$work/server.err" &
+    server_pid=$!
+    for _ in $(seq 100); do
+        if grep -q '^listening on ' "$out"; then
+            base_url="$(sed -n 's/^listening on //p' "$out" | head -1)"
+            return 0
+        fi
+        kill -0 "$server_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "soap-throughput: server did not start: $*" >&2
+    cat "$work/server.err" >&2
+    exit 1
+}
+
+# Runs wrk against a URL and prints its requests per second; warns about errors.
+measure() {
+    local name="$1" url="$2" out="$work/wrk-$1.txt"
+    wrk --latency -t"$threads" -c"$connections" -d"$duration" -s "$here/ping.lua" "$url" >"$out"
+    if grep -q 'Non-2xx\|Socket errors' "$out"; then
+        echo "soap-throughput: $name had failed requests:" >&2
+        grep 'Non-2xx\|Socket errors' "$out" >&2
+    fi
+    awk '/^Requests\/sec:/ {print $2}' "$out"
+}
+
+# The module reads its files beside itself, so it runs from a copy in a temp folder.
+mkdir -p "$work/module" "$work/keys"
+cp "$bin/tollmere.so" "$work/module/"
+export WARDENFELL_MACHINE_KEY_DIR="$work/keys"
+export PING_BODY_FILE="$here/ping.xml"
+
+start_server "$bin/isapi-host" --listen 127.0.0.1:0 --module "$work/module/tollmere.so" --prefix /tollmere.dll
+ping="$(curl -s -X POST -H 'Content-Type: text/xml; charset=utf-8' \
+    -H 'SOAPAction: "urn:TollmereService-ITollmereService#PingService"' \
+    --data-binary @"$here/ping.xml" "$base_url/tollmere.dll/soap/ITollmereService")"
+[[ "$ping" == *'>true</return>'* ]] || { echo "soap-throughput: PingService did not answer true: $ping" >&2; exit 1; }
+service_rps="$(measure service "$base_url/tollmere.dll/soap/ITollmereService")"
+stop_server
+
+start_server "$bin/fixed-responder"
+fixed_rps="$(measure fixed "$base_url/tollmere.dll/soap/ITollmereService")"
+stop_server
+
+echo "soap-throughput: PingService, wrk $threads threads, $connections connections, $duration, keep-alive"
+printf '%-34s %12s\n' "server" "requests/s"
+printf '%-34s %12.0f\n' "isapi-host + tollmere.so" "$service_rps"
+printf '%-34s %12.0f\n' "fixed-responder (libmicrohttpd)" "$fixed_rps"
+awk -v s="$service_rps" -v f="$fixed_rps" 'BEGIN { printf "ratio service/fixed: %.3f\n", s / f }'
