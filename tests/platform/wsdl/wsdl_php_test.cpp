@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "soap_server.h"
+#include "tollmere_invoker.h"
 #include "wsdl_fixture.h"
 #include "wsdl_writer.h"
 
@@ -97,6 +99,53 @@ TEST(WsdlWithPhp, SoapClientListsEveryFunctionAndType) {
         "struct TTollmereUserRecords {  boolean Success;  string ErrorMessage;  int NumRecords;  "
         "TTollmereUserRecordArray TollmereUserRecordArray; }",
     }));
+}
+
+// A client made from the document calls PingService through our own SOAP server:
+// PHP writes the request, the server answers it, PHP reads the answer.
+const char* kCallScript =
+    "<?php\n"
+    "class Relay extends SoapClient {\n"
+    "  function __doRequest($request, $location, $action, $version, $oneWay = false): ?string {\n"
+    "    global $argv;\n"
+    "    file_put_contents($argv[2], $request);\n"
+    "    echo 'A ', $action, PHP_EOL, 'L ', $location, PHP_EOL;\n"
+    "    return is_file($argv[3]) ? file_get_contents($argv[3]) : '';\n"
+    "  }\n"
+    "}\n"
+    "$c = new Relay($argv[1], ['cache_wsdl' => WSDL_CACHE_NONE]);\n"
+    "try { $r = $c->PingService(); echo 'R ', var_export($r, true), PHP_EOL; }\n"
+    "catch (SoapFault $f) { echo 'E ', $f->getMessage(), PHP_EOL; }\n";
+
+TEST(WsdlWithPhp, ClientBuiltFromTheDocumentCallsTheServer) {
+    std::string php = FindPhp();
+    if (php.empty()) GTEST_SKIP() << "php is not installed";
+    RegisterTollmereService();
+    fs::path stem = fs::temp_directory_path() / ("wsdl_call_" + std::to_string(getpid()));
+    fs::path wsdl = stem.string() + ".wsdl", script = stem.string() + ".php";
+    fs::path request = stem.string() + ".request", answer = stem.string() + ".answer";
+    std::ofstream(wsdl) << WriteWsdl(TollmereInterface(), kSoapAddress, kTargetNs);
+    std::ofstream(script) << kCallScript;
+    const std::string command = php + " -d soap.wsdl_cache_enabled=0 " + script.string() + " " + wsdl.string() + " " +
+                                request.string() + " " + answer.string() + " 2>&1";
+
+    int status = -1;
+    std::vector<std::string> first = RunCommand(command, status);  // no answer yet: PHP reports a fault
+    ASSERT_EQ(status, 0) << ::testing::PrintToString(first);
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_EQ(first[0], "A urn:TollmereService-ITollmereService#PingService");
+    EXPECT_EQ(first[1], std::string("L ") + kSoapAddress);
+
+    std::ifstream in(request);
+    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    SoapResponse served = HandleSoapRequest({"\"" + first[0].substr(2) + "\"", "/soap/ITollmereService", body});
+    ASSERT_EQ(served.status, 200) << served.body;
+    std::ofstream(answer) << served.body;
+
+    std::vector<std::string> second = RunCommand(command, status);
+    for (const fs::path& p : {wsdl, script, request, answer}) fs::remove(p);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(second.back(), "R true") << ::testing::PrintToString(second) << "\n" << body << "\n" << served.body;
 }
 
 }  // namespace
