@@ -8,6 +8,9 @@
 
 namespace {
 
+// Names the publisher's web site in the WSDL documents.
+constexpr const char* kWsdlTargetNamespace = "http://www.wardenfell.example";
+
 void HTTPSoapDispatcher1(TWebModule&, TWebRequest& request, TWebResponse& response, bool&) {
     std::string action = request.GetFieldByName("SOAPAction");
     SoapRequest call;
@@ -23,11 +26,15 @@ void HTTPSoapDispatcher1(TWebModule&, TWebRequest& request, TWebResponse& respon
 
 }  // namespace
 
-TTollmereWM::TTollmereWM() {
+TTollmereWM::TTollmereWM() : WSDLHTMLPublish1(kWsdlTargetNamespace) {
     using namespace std::placeholders;
     BeforeDispatch = std::bind(&TTollmereWM::WebModuleBeforeDispatch, this, _1, _2, _3, _4);
     AddAction("aiWebServices", "/ws", std::bind(&TTollmereWM::TollmereWMaiWebServicesAction, this, _1, _2, _3, _4));
     AddDispatch("HTTPSoapDispatcher1", "soap*", HTTPSoapDispatcher1);
+    AddDispatch("WSDLHTMLPublish1", "wsdl*", [this](TWebModule&, TWebRequest& request, TWebResponse& response,
+                                                    bool& handled) {
+        WSDLHTMLPublish1.DispatchWsdl(request, response, handled);
+    });
 }
 
 TTollmereWM::~TTollmereWM() = default;
@@ -36,8 +43,9 @@ void TTollmereWM::WebModuleBeforeDispatch(TWebModule&, TWebRequest&, TWebRespons
     OutputConnectionData();
 }
 
-void TTollmereWM::TollmereWMaiWebServicesAction(TWebModule&, TWebRequest&, TWebResponse&, bool& handled) {
-    handled = false;
+void TTollmereWM::TollmereWMaiWebServicesAction(TWebModule&, TWebRequest& request, TWebResponse& response,
+                                                 bool& handled) {
+    WSDLHTMLPublish1.ServiceInfo(request, response, handled);
 }
 
 void OutputConnectionData() {

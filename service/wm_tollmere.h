@@ -4,6 +4,7 @@
 #pragma once
 
 #include "web_module.h"
+#include "wsdl_publish.h"
 
 class TTollmereWM : public TWebModule {
 public:
@@ -13,6 +14,8 @@ public:
     void WebModuleBeforeDispatch(TWebModule& sender, TWebRequest& request, TWebResponse& response, bool& handled);
     void TollmereWMaiWebServicesAction(TWebModule& sender, TWebRequest& request, TWebResponse& response,
                                        bool& handled);
+
+    TWSDLHTMLPublish WSDLHTMLPublish1;
 };
 
 // Writes the seven-line trace of the web-module pool to the debugger output.

@@ -4,6 +4,7 @@
 #include "isapi_host.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <unistd.h>
 
@@ -98,6 +99,30 @@ TEST_F(WebEntry, AnswersPingOnTheSoapPath) {
     EXPECT_NE(reply.headers.find("Content-Type: text/xml\r\n"), std::string::npos) << reply.headers;
     EXPECT_NE(reply.body.find("PingServiceResponse"), std::string::npos) << reply.body;
     EXPECT_NE(reply.body.find(">true</return>"), std::string::npos) << reply.body;
+}
+
+TEST_F(WebEntry, PublishesTheServiceListingAndItsWsdl) {
+    StartHost();
+    for (const char* path : {"/ws", "/WS", "/wS"}) {
+        HttpReply page = Fetch("GET", Url(path));
+        EXPECT_EQ(page.status, 200) << path;
+        EXPECT_NE(page.headers.find("Content-Type: text/html"), std::string::npos) << path;
+        EXPECT_NE(page.body.find("ITollmereService"), std::string::npos) << path;
+        EXPECT_NE(page.body.find("/tollmere.dll/wsdl/ITollmereService"), std::string::npos) << page.body;
+    }
+    HttpReply list = Fetch("GET", Url("/wsdl"));
+    EXPECT_EQ(list.status, 200);
+    EXPECT_NE(list.body.find("/tollmere.dll/wsdl/ITollmereService"), std::string::npos) << list.body;
+
+    HttpReply wsdl = Fetch("GET", Url("/wsdl/ITollmereService"));
+    ASSERT_EQ(wsdl.status, 200);
+    EXPECT_NE(wsdl.headers.find("Content-Type: text/xml"), std::string::npos);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(wsdl.body.c_str()));
+    // The address names the service as this request reached it.
+    pugi::xpath_node address = doc.select_node("//*[local-name()='address']/@location");
+    EXPECT_EQ(std::string(address.attribute().value()), Url("/soap/ITollmereService"));
+    EXPECT_EQ(doc.select_nodes("//*[local-name()='portType']/*[local-name()='operation']").size(), 12u);
 }
 
 TEST_F(WebEntry, OtherPathsAnswerNotFound) {
