@@ -1,0 +1,51 @@
+// THTTPRIO: the remote ITollmereService. Writes each call through the SOAP
+// layer, posts it with its own THTTPReqResp and reads the answer back.
+#pragma once
+
+#include "http_req_resp.h"
+#include "soap_values.h"
+#include "tollmere_client_intf.h"
+
+#include <string_view>
+#include <vector>
+
+class THTTPRIO : public ITollmereService {
+public:
+    // Makes the client registrations when they are not made yet.
+    THTTPRIO();
+    THTTPRIO(const THTTPRIO&) = delete;
+    THTTPRIO& operator=(const THTTPRIO&) = delete;
+
+    // Hands the address to the transport, which refuses all but http and https.
+    void SetURL(const std::string& address) { http_.SetURL(address); }
+    const std::string& URL() const { return http_.URL(); }
+    // The transport, owned and destroyed with this object.
+    THTTPReqResp& HTTPWebNode() { return http_; }
+
+    std::unique_ptr<TDatabaseConfig> TestDatabaseConfig(const std::string& ASessionID) override;
+    std::unique_ptr<TDatabaseConfig> SetDatabaseConfig(const std::string& NewConnectionString,
+                                                       TTollmereDataSourceType NewDataSourceType,
+                                                       const std::string& ASessionID) override;
+    bool AnAdminExists() override;
+    std::unique_ptr<TTollmereUserRecords> GetAllAdministrators(const std::string& ASessionID) override;
+    std::unique_ptr<TLogInResult> GetSessionIDLogIn(const std::string& ATollmereUserName,
+                                                    const std::string& APassword) override;
+    void TerminateSession(const std::string& ASessionID) override;
+    bool RenewSession(const std::string& ASessionID) override;
+    std::unique_ptr<TRecordResponse> AddTollmereUserRecord(const TTollmereUserRecord& ATollmereUserRecord,
+                                                           const std::string& ASessionID) override;
+    std::unique_ptr<TRecordResponse> EditTollmereUserRecord(const TTollmereUserRecord& ATollmereUserRecord,
+                                                            const std::string& ASessionID) override;
+    std::unique_ptr<TRecordResponse> DeleteTollmereUserRecord(const TTollmereUserRecord& ATollmereUserRecord,
+                                                              const std::string& ASessionID) override;
+    std::unique_ptr<TRecordResponse> GetTollmereUserRecord(int32_t ATollmereUserID, const std::string& ASessionID,
+                                                           TTollmereUserRecord* ATollmereUserRecord) override;
+    bool PingService() override;
+
+private:
+    // One round trip; faults raise ERemotableException with the faultstring.
+    SoapValue Invoke(std::string_view operation, const std::vector<SoapValue>& args);
+
+    const InterfaceInfo& iface_;
+    THTTPReqResp http_;
+};

@@ -1,0 +1,21 @@
+#include "tollmere_client_factory.h"
+
+#include "client_errors.h"
+#include "http_rio.h"
+
+std::shared_ptr<ITollmereService> GetTollmereService(const std::string& address, bool useProxy, bool useProxyAuth,
+                                                     const std::string& proxyHost, int proxyPort,
+                                                     const std::string& proxyUser, const std::string& proxyPassword) {
+    if (address.empty()) throw Exception("Tollmere Web-Service URI not specified");
+    auto rio = std::make_shared<THTTPRIO>();
+    rio->SetURL(address);  // a refused address leaves with the object released
+    if (useProxy) {
+        THTTPReqResp& http = rio->HTTPWebNode();
+        http.SetProxy(proxyHost + ":" + std::to_string(proxyPort));
+        if (useProxyAuth) {
+            http.SetUsername(proxyUser);
+            http.SetPassword(proxyPassword);
+        }
+    }
+    return rio;
+}
