@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <vector>
 
@@ -123,6 +124,30 @@ TEST_F(WebEntry, PublishesTheServiceListingAndItsWsdl) {
     pugi::xpath_node address = doc.select_node("//*[local-name()='address']/@location");
     EXPECT_EQ(std::string(address.attribute().value()), Url("/soap/ITollmereService"));
     EXPECT_EQ(doc.select_nodes("//*[local-name()='portType']/*[local-name()='operation']").size(), 12u);
+}
+
+TEST_F(WebEntry, EachLoadedCopyServesFromItsOwnFolder) {
+    StartHost();
+    fs::path other = folder_ / "other";
+    fs::create_directories(other);
+    fs::copy_file(fs::path(TOLLMERE_BIN_DIR) / "tollmere.so", other / "tollmere.so");
+    std::ofstream(other / "tollmerecfg.ini") << "ZKConnStr=x\r\nDSType=9\r\n";
+    TIsapiHostOptions options;
+    options.listen = "127.0.0.1:0";
+    options.module = (other / "tollmere.so").string();
+    TIsapiHost second(options);
+    second.Start();
+
+    const std::string body =
+        R"(<?xml version="1.0"?><SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/">)"
+        R"(<SOAP-ENV:Body><NS1:AnAdminExists xmlns:NS1="urn:TollmereService-ITollmereService"/>)"
+        R"(</SOAP-ENV:Body></SOAP-ENV:Envelope>)";
+    const std::vector<std::string> headers = {"SOAPAction: \"urn:TollmereService-ITollmereService#AnAdminExists\""};
+    HttpReply first = Fetch("POST", Url("/soap/ITollmereService"), body, headers);
+    EXPECT_NE(first.body.find(">false</return>"), std::string::npos) << first.body;
+    HttpReply broken = Fetch("POST", second.BaseUrl() + "/tollmere.dll/soap/ITollmereService", body, headers);
+    EXPECT_NE(broken.body.find("Unknown FDBDataSourceType"), std::string::npos) << broken.body;
+    second.Stop();
 }
 
 TEST_F(WebEntry, OtherPathsAnswerNotFound) {
