@@ -4,6 +4,7 @@
 
 #include "datetime.h"
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -18,6 +19,7 @@ struct Client {
     const ServiceUnderTest& s;
     std::mutex& lock;
     std::vector<std::string>& problems;
+    std::atomic<int>& limited;
 
     void Problem(const std::string& text) {
         std::lock_guard guard(lock);
@@ -28,6 +30,7 @@ struct Client {
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
             SoapReply r = s.Call(op, params);
             if (r.status == 500) {
+                ++limited;
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 continue;
             }
@@ -45,7 +48,7 @@ struct Client {
         const std::string name = "load" + std::to_string(i), password = "p" + std::to_string(i);
         auto added = Call("AddTollmereUserRecord",
                           RecordParam({0, true, name, password, name + "@x"}) + Param("ASessionID", adminSession));
-        if (!added || added->Text("Success") != "true") return Problem(name + " not added"), "";
+        if (!added || added->Text("Success") != "true") return Problem(name + " not added: " + (added ? added->Text("ErrorMessage") : "")), "";
         const std::string id = added->Text("PrimaryKeyValue");
         std::string session;
         for (int round = 0; round < kRounds; ++round) {
@@ -73,12 +76,14 @@ TEST(Load, HundredClientsAddLogInRenewAndReadTheirOwnAccounts) {
 
         std::mutex lock;
         std::vector<std::string> problems;
+        std::atomic<int> limited{0};
         std::vector<std::string> lastSession(kClients);
         std::vector<std::thread> threads;
         for (int i = 0; i < kClients; ++i)
-            threads.emplace_back([&, i] { lastSession[i] = Client{s, lock, problems}.Run(i, adminSession); });
+            threads.emplace_back([&, i] { lastSession[i] = Client{s, lock, problems, limited}.Run(i, adminSession); });
         for (auto& t : threads) t.join();
 
+        RecordProperty("answers_of_the_web_module_limit", limited.load());
         for (size_t i = 0; i < problems.size() && i < 10; ++i) ADD_FAILURE() << problems[i];
         EXPECT_EQ(problems.size(), 0u);
         EXPECT_EQ(s.Scalar("SELECT count(*) FROM TollmereUsers WHERE UserName LIKE 'load%'"), std::to_string(kClients));
