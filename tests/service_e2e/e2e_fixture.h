@@ -1,0 +1,56 @@
+// A fresh service for one scenario: a temp folder holding a copy of tollmere.so,
+// the account database Tollmere.mdb and the machine key, served by the real host.
+#pragma once
+
+#include "db_test_support.h"
+#include "isapi_host.h"
+#include "soap_wire.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+class ServiceUnderTest {
+public:
+    explicit ServiceUnderTest(DbPath path);
+    ~ServiceUnderTest();
+
+    DbPath Path() const { return path_; }
+    const std::string& Folder() const { return folder_; }  // with a trailing "/"
+    std::string DbFile() const { return folder_ + "Tollmere.mdb"; }
+    std::string ConfigFile() const { return folder_ + "tollmerecfg.ini"; }
+    std::string ReadConfigBytes() const;  // "<none>" when there is no file
+    void WriteConfigBytes(const std::string& text) const;
+    void Exec(const std::string& sql) const;
+    std::string Scalar(const std::string& sql) const;
+
+    SoapReply Call(const std::string& op, const std::string& params = "", const std::string& appendix = "") const;
+    // The connection string the desktop program would send for this path, and its type.
+    std::string Candidate() const;
+    std::string CandidateType() const;
+    // What the service stores for Candidate().
+    std::string StoredConnectionString() const;
+
+    // Shortcuts for the common steps of a scenario; each asserts its own success.
+    void Configure() const;
+    int AddUser(const UserFields& user, const std::string& session = "") const;
+    std::string LogIn(const std::string& name, const std::string& password) const;
+
+private:
+    DbPath path_;
+    std::string folder_;
+    std::unique_ptr<TIsapiHost> host_;
+};
+
+// A test over both database paths; the ODBC one is skipped without its driver.
+class E2E : public testing::TestWithParam<DbPath> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::unique_ptr<ServiceUnderTest> Fresh() const { return std::make_unique<ServiceUnderTest>(GetParam()); }
+};
+
+std::string PathName(const testing::TestParamInfo<DbPath>& info);
+// Makes a SQLite file from the account schema script, plus any extra SQL.
+void MakeDatabase(const std::string& file, const std::string& extraSql = "");
