@@ -3,7 +3,6 @@
 #include "datetime.h"
 #include "http_client.h"
 
-#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -23,22 +22,10 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-void ExecOn(const std::string& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    sqlite3_busy_timeout(db, 10000);
-    char* error = nullptr;
-    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    std::string message = error ? error : "";
-    sqlite3_free(error);
-    sqlite3_close(db);
-    if (rc != SQLITE_OK) throw std::runtime_error("test SQL failed: " + message);
-}
-
 }  // namespace
 
 void MakeDatabase(const std::string& file, const std::string& extraSql) {
-    ExecOn(file, ReadFile(std::string(TOLLMERE_SOURCE_DIR) + "/service/schema/tollmere_users.sqlite.sql") + extraSql);
+    CreateTollmereDatabase(file, extraSql);
 }
 
 ServiceUnderTest::ServiceUnderTest(DbPath path) : path_(path) {
@@ -67,22 +54,9 @@ void ServiceUnderTest::WriteConfigBytes(const std::string& text) const {
     std::ofstream(ConfigFile(), std::ios::binary) << text;
 }
 
-void ServiceUnderTest::Exec(const std::string& sql) const { ExecOn(DbFile(), sql); }
+void ServiceUnderTest::Exec(const std::string& sql) const { ExecSql(DbFile(), sql); }
 
-std::string ServiceUnderTest::Scalar(const std::string& sql) const {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(DbFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_busy_timeout(db, 10000);
-    sqlite3_stmt* st = nullptr;
-    std::string value = "<none>";
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(st, 0);
-        value = text ? reinterpret_cast<const char*>(text) : "<null>";
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return value;
-}
+std::string ServiceUnderTest::Scalar(const std::string& sql) const { return ScalarSql(DbFile(), sql); }
 
 SoapReply ServiceUnderTest::Call(const std::string& op, const std::string& params, const std::string& appendix) const {
     HttpReply r = Fetch("POST", host_->BaseUrl() + "/tollmere.dll/soap/ITollmereService",

@@ -22,15 +22,46 @@ std::string ReadSchema() {
 
 }  // namespace
 
+void CreateTollmereDatabase(const std::string& file, const std::string& extraSql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_close(db);
+    ExecSql(file, ReadSchema() + extraSql);
+}
+
+void ExecSql(const std::string& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(db, 10000);
+    char* error = nullptr;
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    std::string message = error ? error : sqlite3_errmsg(db);
+    sqlite3_free(error);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK) throw std::runtime_error("test SQL failed: " + message);
+}
+
+std::string ScalarSql(const std::string& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_busy_timeout(db, 10000);
+    sqlite3_stmt* st = nullptr;
+    std::string value = "<none>";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(st, 0);
+        value = text ? reinterpret_cast<const char*>(text) : "<null>";
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return value;
+}
+
 TestDatabase::TestDatabase() {
     std::string pattern = (fs::temp_directory_path() / "tollmere-db-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temp folder");
     folder_ = pattern;
     file_ = folder_ + "/t.mdb";
-    sqlite3* db = nullptr;
-    sqlite3_open(file_.c_str(), &db);
-    sqlite3_close(db);
-    Exec(ReadSchema());
+    CreateTollmereDatabase(file_);
 }
 
 TestDatabase::~TestDatabase() {
@@ -44,30 +75,9 @@ std::string TestDatabase::ConnectionString(DbPath path) const {
     return "Provider=SQLOLEDB.1;Data Source=localhost;Initial Catalog=" + file_ + ";";
 }
 
-void TestDatabase::Exec(const std::string& sql) const {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    char* error = nullptr;
-    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    std::string message = error ? error : "";
-    sqlite3_free(error);
-    sqlite3_close(db);
-    if (rc != SQLITE_OK) throw std::runtime_error("test SQL failed: " + message);
-}
+void TestDatabase::Exec(const std::string& sql) const { ExecSql(file_, sql); }
 
-std::string TestDatabase::Scalar(const std::string& sql) const {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    std::string value = "<none>";
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(st, 0);
-        value = text ? reinterpret_cast<const char*>(text) : "<null>";
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return value;
-}
+std::string TestDatabase::Scalar(const std::string& sql) const { return ScalarSql(file_, sql); }
 
 bool UseSqliteOdbcDriver() {
     const std::string driver = SQLITE3_ODBC_DRIVER;

@@ -21,5 +21,10 @@ private:
     std::string folder_, file_;
 };
 
+// The same, on any database file, outside the layer under test.
+void CreateTollmereDatabase(const std::string& file, const std::string& extraSql = "");
+void ExecSql(const std::string& file, const std::string& sql);
+std::string ScalarSql(const std::string& file, const std::string& sql);  // "<none>", "<null>" or the text
+
 // Points TOLLMERE_ODBC_DRIVER at the SQLite ODBC driver; false when none is installed.
 bool UseSqliteOdbcDriver();

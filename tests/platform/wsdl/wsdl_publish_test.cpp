@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fake_request.h"
+#include "test_connection.h"
 #include "web_module.h"
 #include "wsdl_fixture.h"
 #include "wsdl_publish.h"
@@ -22,7 +22,8 @@ protected:
     void SetUp() override { TollmereInterface(); }
 
     template <class Page> Answer Get(Page page, const std::string& path, const Variables& variables = kServed) {
-        FakeRequest fake(path, variables);
+        TestConnection fake("GET", path);
+        fake.variables = variables;
         TWebRequest request(&fake.ecb);
         TWebResponse response(&fake.ecb);
         Answer answer;
@@ -153,7 +154,8 @@ TEST_F(Publisher, WebModuleRoutesWsAndWsdlPathsToThePublisher) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        FakeRequest fake(c.path, kServed);
+        TestConnection fake("GET", c.path);
+        fake.variables = kServed;
         TWebRequest request(&fake.ecb);
         TWebResponse response(&fake.ecb);
         EXPECT_TRUE(module.DispatchRequest(request, response));
