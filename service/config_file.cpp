@@ -5,6 +5,7 @@
 #include "text_lines.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -106,6 +107,12 @@ void WriteConfigFile(const std::string& path, const std::string& connectionStrin
     if (fd < 0)
         throw FileError("Cannot create configuration file", path, errno);
     try {
+        // The replacement keeps the old file's permissions, so operators who
+        // mend the file by hand can still read it; a new file gets the usual 0644.
+        struct stat old {};
+        mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+        if (::fchmod(fd, mode) != 0)
+            throw FileError("Cannot create configuration file", path, errno);
         WriteAll(fd, text, path);
         if (::fsync(fd) != 0)
             throw FileError("Cannot write configuration file", path, errno);

@@ -18,6 +18,8 @@ inline constexpr int kMaxRecordDepth = 32;
 // More records than this in one message (counting each href use) are refused, so
 // shared references cannot multiply a small message into a huge object tree.
 inline constexpr int kMaxRecordsRead = 100000;
+// Documents whose elements nest deeper than this are refused outright.
+inline constexpr int kMaxElementDepth = 64;
 
 struct ParsedEnvelope {
     pugi::xml_document doc;
@@ -26,8 +28,9 @@ struct ParsedEnvelope {
     pugi::xml_node first;  // the Body's first child element
 };
 
-// Parses `text` into `out`; throws ESoapError when it is not well-formed, has a
-// DOCTYPE, is not a SOAP 1.1 Envelope, or has no or more than one Body.
+// Parses `text` into `out`; throws ESoapError when it is not UTF-8 or not
+// well-formed, has a DOCTYPE, nests too deep, is not a SOAP 1.1 Envelope, or
+// has no or more than one Body.
 void ParseEnvelope(std::string_view text, ParsedEnvelope& out);
 
 // Reads values below one operation (or response) element, whose children and whose

@@ -91,6 +91,14 @@ TEST_F(ConfigFileTest, ReadsHandWrittenFiles) {
     }
 }
 
+TEST_F(ConfigFileTest, NewFileIsWorldReadableAndARewriteKeepsTheOldMode) {
+    WriteConfigFile(path_, "x", 1);
+    EXPECT_EQ(fs::status(path_).permissions(), fs::perms(0644));
+    fs::permissions(path_, fs::perms(0640));
+    WriteConfigFile(path_, "y", 2);
+    EXPECT_EQ(fs::status(path_).permissions(), fs::perms(0640));
+}
+
 TEST_F(ConfigFileTest, RewriteReplacesTheWholeFile) {
     WriteRaw("ZKConnStr=plain;Data Source=x\r\nDSType=1\r\nExtra=kept?\r\n");
     WriteConfigFile(path_, "Provider=SQLOLEDB;Data Source=srv", 2);

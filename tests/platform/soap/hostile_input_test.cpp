@@ -58,6 +58,11 @@ const HostileCase kCases[] = {
      "The message's records are nested too deeply"},
     {"records nested too deeply", CountNodes("<ANode>" + Nested(40, "") + "</ANode>"),
      "The message's records are nested too deeply"},
+    {"elements nested deeper than the limit", CountNodes("<Other>" + Nested(20000, "") + "</Other>"),
+     "The message nests elements deeper than 64 levels"},
+    {"bytes that are not UTF-8", CountNodes("<ANode><Name>\xFF\xFE</Name></ANode>"),
+     "The message is not valid UTF-8 text"},
+    {"overlong UTF-8", CountNodes("<ANode><Name>\xC0\xBC</Name></ANode>"), "The message is not valid UTF-8 text"},
     {"body larger than 1 MiB", Envelope("<NS1:PingService>" + std::string(1024 * 1024, ' ') + "</NS1:PingService>"),
      "The SOAP request is larger than 1 MiB"},
 };
@@ -78,16 +83,17 @@ TEST_P(HostileInput, GivesAFaultAndTheServiceGoesOn) {
 INSTANTIATE_TEST_SUITE_P(Cases, HostileInput, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
-TEST(HostileInputLimits, NestingWithinTheLimitAndDeepForeignElementsAreRead) {
+TEST(HostileInputLimits, NestingWithinTheLimitsIsRead) {
     std::string inner = "<Name>n</Name>";
     // 32 records in all: the parameter and 31 nested children.
     SoapResponse ok = Post(CountNodes("<ANode>" + Nested(31, inner) + "</ANode>"));
     EXPECT_EQ(FirstText(ok.body, "return"), "32") << ok.body;
-    // Elements that match no parameter are never walked, however deep.
-    std::string open, close;
-    for (int i = 0; i < 20000; ++i) open += "<x>", close += "</x>";
-    SoapResponse ignored = Post(CountNodes("<Other>" + open + close + "</Other><ANode><Name>a</Name></ANode>"));
+    // Elements that match no parameter are skipped, up to the document's depth limit.
+    SoapResponse ignored = Post(CountNodes("<Other>" + Nested(55, "") + "</Other><ANode><Name>a</Name></ANode>"));
     EXPECT_EQ(FirstText(ignored.body, "return"), "1") << ignored.body.substr(0, 300);
+    // Text in any script reads back as sent.
+    SoapResponse text = Post(CountNodes("<ANode><Name>\xD0\xBF\xF0\x9F\x98\x80</Name></ANode>"));
+    EXPECT_EQ(FirstText(text.body, "return"), "1") << text.body.substr(0, 300);
 }
 
 TEST(HostileInputLimits, UndeclaredEntityIsNeverExpanded) {
