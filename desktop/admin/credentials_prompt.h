@@ -16,3 +16,8 @@ public:
     virtual bool Ask(Kind kind, const std::string& realmOrUrl, std::string& user,
                      std::string& password) = 0;
 };
+
+// The prompt every new THTTPReqResp starts with, like the platform's one
+// system-wide dialog. Set once at program start; null (the default) = no asking.
+void SetDefaultCredentialsPrompt(ICredentialsPrompt* prompt);
+ICredentialsPrompt* DefaultCredentialsPrompt();

@@ -1,6 +1,7 @@
 #include "http_req_resp.h"
 
 #include <cctype>
+#include <cstdlib>
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>
@@ -98,7 +99,10 @@ struct HeaderList {
 
 }  // namespace
 
-THTTPReqResp::THTTPReqResp() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+THTTPReqResp::THTTPReqResp() : CredentialsPrompt(DefaultCredentialsPrompt()) {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (const char* caFile = std::getenv("WARDENFELL_CA_FILE")) CAFile = caFile;
+}
 
 THTTPReqResp::~THTTPReqResp() {
     Connect(false);
@@ -133,9 +137,13 @@ void THTTPReqResp::InitURL(const std::string& address) {
         scheme_ = Scheme::None;
         return;
     }
+    // Blanks are common in folder names of a server's address; curl takes
+    // them only encoded.
+    std::string encoded;
+    for (char c : address) encoded += c == ' ' ? std::string("%20") : std::string(1, c);
     CurlUrl parsed;
     std::string scheme;
-    if (parsed.h && curl_url_set(parsed.h, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK)
+    if (parsed.h && curl_url_set(parsed.h, CURLUPART_URL, encoded.c_str(), 0) == CURLUE_OK)
         scheme = parsed.Part(CURLUPART_SCHEME);
     if (scheme != "http" && scheme != "https")
         throw Exception("Invalid url '" + address +
@@ -147,6 +155,7 @@ void THTTPReqResp::InitURL(const std::string& address) {
     std::string query = parsed.Part(CURLUPART_QUERY);
     if (!query.empty()) path_ += "?" + query;
     url_ = address;
+    requestUrl_ = encoded;
 }
 
 std::string THTTPReqResp::GetSOAPAction() const {
@@ -198,12 +207,17 @@ void THTTPReqResp::Connect(bool open) {
     if (!open) {
         if (curl_) curl_easy_cleanup(curl_);
         curl_ = nullptr;
+        proxyAnswered_ = false;
+        promptUser_.clear(), promptPassword_.clear();
         return;
     }
     if (curl_) return;
     curl_ = curl_easy_init();
     if (!curl_) throw Exception("Out of memory - URL:" + url_ + " - SOAPAction:" + GetSOAPAction());
     CURL* h = curl_;
+    char* caInfo = nullptr;
+    curl_easy_getinfo(h, CURLINFO_CAINFO, &caInfo);
+    defaultCAInfo_ = caInfo ? caInfo : "";
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText_);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_USERAGENT, Agent.c_str());
@@ -212,12 +226,13 @@ void THTTPReqResp::Connect(bool open) {
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, (long)CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
-    if (!proxy_.empty()) curl_easy_setopt(h, CURLOPT_PROXY, proxy_.c_str());
-    if (!ProxyByPass.empty()) curl_easy_setopt(h, CURLOPT_NOPROXY, ProxyByPass.c_str());
-    if (!userName_.empty()) {
-        curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, userName_.c_str());
-        curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, password_.c_str());
-        curl_easy_setopt(h, CURLOPT_PROXYAUTH, (long)CURLAUTH_BASIC);
+    // A configured proxy comes with its own by-pass list; the environment's
+    // no_proxy must not send requests around it.
+    if (!proxy_.empty()) {
+        curl_easy_setopt(h, CURLOPT_PROXY, proxy_.c_str());
+        curl_easy_setopt(h, CURLOPT_NOPROXY, ProxyByPass.c_str());
+    } else if (!ProxyByPass.empty()) {
+        curl_easy_setopt(h, CURLOPT_NOPROXY, ProxyByPass.c_str());
     }
 }
 
@@ -230,7 +245,7 @@ std::string THTTPReqResp::GetSOAPActionHeader() const {
 
 std::string THTTPReqResp::GetAuthenticationHeader() const {
     OutputDebugString("Getting Auth header");
-    return "Proxy-Authorization: Basic " + Base64Encode(userName_ + ":" + password_);
+    return "Proxy-Authorization: Basic " + Base64Encode(ProxyUser() + ":" + ProxyPassword());
 }
 
 // Options of one request. TLS settings are taken per request; curl reuses a
@@ -240,9 +255,14 @@ std::string THTTPReqResp::GetAuthenticationHeader() const {
 // validity dates; the certificate must still chain to a trusted authority
 // (system store or CAFile). A curl built on another TLS library ignores the
 // date part, so an expired certificate is refused there.
-void THTTPReqResp::SetRequestOptions(bool post, std::string_view body, curl_slist* headers) {
+//
+// The proxy credentials go to curl only where the request carries no
+// Proxy-Authorization header of the transport's own (https, where curl sends
+// them on CONNECT, and GET); else the proxy would see them twice.
+void THTTPReqResp::SetRequestOptions(bool post, std::string_view body, curl_slist* headers,
+                                     bool ownProxyHeader) {
     CURL* h = curl_;
-    curl_easy_setopt(h, CURLOPT_URL, url_.c_str());
+    curl_easy_setopt(h, CURLOPT_URL, requestUrl_.c_str());
     if (post) {
         curl_easy_setopt(h, CURLOPT_POST, 1L);
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)body.size());
@@ -251,7 +271,13 @@ void THTTPReqResp::SetRequestOptions(bool post, std::string_view body, curl_slis
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     }
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(h, CURLOPT_CAINFO, CAFile.empty() ? nullptr : CAFile.c_str());
+    bool curlProxyAuth = !ownProxyHeader && !ProxyUser().empty();
+    curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, curlProxyAuth ? ProxyUser().c_str() : nullptr);
+    curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, curlProxyAuth ? ProxyPassword().c_str() : nullptr);
+    curl_easy_setopt(h, CURLOPT_PROXYAUTH, (long)CURLAUTH_BASIC);
+    // Null here would drop curl's default bundle, so an empty CAFile restores it.
+    const std::string& caFile = CAFile.empty() ? defaultCAInfo_ : CAFile;
+    curl_easy_setopt(h, CURLOPT_CAINFO, caFile.empty() ? nullptr : caFile.c_str());
     bool ignore = InvokeOptions & soIgnoreInvalidCerts;
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, ignore ? 0L : 2L);
@@ -263,18 +289,18 @@ void THTTPReqResp::Perform(bool post, std::string_view body, HttpAnswer& answer)
     CURL* h = curl_;
     for (;;) {
         HeaderList headers;
+        // Inside an https tunnel this header would reach the server itself;
+        // there the proxy gets the credentials on CONNECT only.
+        bool ownProxyHeader = post && !ProxyUser().empty() && scheme_ != Scheme::Https;
         if (post) {
             headers.Add("Accept: text/xml");
             headers.Add(GetSOAPActionHeader());
-            // Inside an https tunnel this header would reach the server itself;
-            // there the proxy gets the credentials on CONNECT only.
-            if (!userName_.empty() && scheme_ != Scheme::Https)
-                headers.Add(GetAuthenticationHeader());
+            if (ownProxyHeader) headers.Add(GetAuthenticationHeader());
             headers.Add(UseUTF8InHeader ? "Content-Type: text/xml; charset=\"utf-8\""
                                         : "Content-Type: text/xml");
             headers.Add("Expect:");
         }
-        SetRequestOptions(post, body, headers.list);
+        SetRequestOptions(post, body, headers.list, ownProxyHeader);
         answer = HttpAnswer();
         curl_easy_setopt(h, CURLOPT_HEADERDATA, &answer);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
@@ -305,16 +331,14 @@ bool THTTPReqResp::AskAgain(HttpAnswer& answer, bool sendFailed) {
     }
     bool proxy = tunnelCode == 401 || tunnelCode == 407 || code == 407;
     if (!proxy && code != 401) return false;
-    std::string user = proxy ? userName_ : "", password = proxy ? password_ : "";
+    std::string user = proxy ? ProxyUser() : userName_;
+    std::string password = proxy ? ProxyPassword() : password_;
     std::string asking = !answer.realm.empty() ? answer.realm : proxy ? proxy_ : url_;
     auto kind = proxy ? ICredentialsPrompt::Kind::Proxy : ICredentialsPrompt::Kind::Server;
     if (!CredentialsPrompt->Ask(kind, asking, user, password)) throw EAbort();
     if (proxy) {
-        SetUsername(user);
-        SetPassword(password);
-        curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, userName_.c_str());
-        curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, password_.c_str());
-        curl_easy_setopt(h, CURLOPT_PROXYAUTH, (long)CURLAUTH_BASIC);
+        proxyAnswered_ = true;
+        promptUser_ = user, promptPassword_ = password;
     } else {
         curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
         curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());

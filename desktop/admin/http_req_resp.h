@@ -31,8 +31,8 @@ public:
     // Taken for each request.
     bool UseUTF8InHeader = false;
     TSOAPInvokeOptions InvokeOptions = 0;
-    std::string CAFile;                      // PEM bundle; empty = system store
-    ICredentialsPrompt* CredentialsPrompt = nullptr;  // not owned; none = no asking
+    std::string CAFile;  // PEM bundle; empty = libcurl's default. Starts as $WARDENFELL_CA_FILE
+    ICredentialsPrompt* CredentialsPrompt;  // not owned; none = no asking. Starts as the default
 
     TWSDLView* WSDLView() const { return wsdlView_; }
     void SetWSDLView(TWSDLView* view) { wsdlView_ = view; }
@@ -72,7 +72,10 @@ private:
     void Connect(bool open);
     void Perform(bool post, std::string_view body, HttpAnswer& answer);
     bool AskAgain(HttpAnswer& answer, bool sendFailed);
-    void SetRequestOptions(bool post, std::string_view body, struct curl_slist* headers);
+    void SetRequestOptions(bool post, std::string_view body, struct curl_slist* headers,
+                           bool ownProxyHeader);
+    const std::string& ProxyUser() const { return proxyAnswered_ ? promptUser_ : userName_; }
+    const std::string& ProxyPassword() const { return proxyAnswered_ ? promptPassword_ : password_; }
     void Receive(const HttpAnswer& answer, std::string& response);
     [[noreturn]] void Check(int code);
     std::string GetSOAPActionHeader() const;
@@ -82,9 +85,14 @@ private:
     std::string userName_, password_, proxy_;
     bool urlSetByUser_ = false;
     std::string url_, host_, path_;
+    std::string requestUrl_;  // url_ with its blanks percent-encoded, as sent
     int port_ = 0;
     Scheme scheme_ = Scheme::None;
     std::string soapAction_;
     void* curl_ = nullptr;  // curl easy handle: session and connection; null = disconnected
+    std::string defaultCAInfo_;  // libcurl's own bundle, for requests without CAFile
+    // Proxy credentials entered at the prompt; they last as long as the connection.
+    bool proxyAnswered_ = false;
+    std::string promptUser_, promptPassword_;
     char errorText_[256] = {};
 };

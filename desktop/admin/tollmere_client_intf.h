@@ -34,7 +34,7 @@ public:
                                                                     const std::string& ASessionID) = 0;
     virtual std::unique_ptr<TRecordResponse> DeleteTollmereUserRecord(const TTollmereUserRecord& ATollmereUserRecord,
                                                                       const std::string& ASessionID) = 0;
-    // The account sent back is read into *ATollmereUserRecord (null sends no record).
+    // The account sent back is read into *ATollmereUserRecord (null is sent as xsi:nil).
     virtual std::unique_ptr<TRecordResponse> GetTollmereUserRecord(int32_t ATollmereUserID,
                                                                    const std::string& ASessionID,
                                                                    TTollmereUserRecord* ATollmereUserRecord) = 0;

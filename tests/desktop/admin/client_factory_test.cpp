@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "capture_server.h"
 #include "client_errors.h"
+#include "credentials_prompt.h"
 #include "http_rio.h"
+#include "scripted_prompt.h"
 #include "tollmere_client_factory.h"
 
 namespace {
@@ -68,6 +71,42 @@ TEST(ClientFactory, ProxySettingsCountOnlyWithTheirFlags) {
         EXPECT_EQ(http.UserName(), c.wantUser);
         EXPECT_EQ(http.Password(), c.wantPassword);
     }
+}
+
+// The prompt set once at program start serves every client the factory makes.
+TEST(ClientFactory, ClientsAskTheDefaultCredentialsPrompt) {
+    struct Case {
+        const char* name;
+        Reply challenge;
+        bool throughProxy;
+        ICredentialsPrompt::Kind kind;
+        std::string user;  // handed to the prompt
+    } cases[] = {
+        {"server", Reply{401, "", {{"WWW-Authenticate", "Basic realm=\"Tollmere\""}}}, false,
+         ICredentialsPrompt::Kind::Server, "u"},
+        {"proxy", Reply{407, "", {{"Proxy-Authenticate", "Basic realm=\"gate\""}}}, true,
+         ICredentialsPrompt::Kind::Proxy, "u"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureServer server;  // the origin or, through the proxy, the proxy itself
+        server.Script({c.challenge});
+        ScriptedPrompt prompt;  // cancels
+        SetDefaultCredentialsPrompt(&prompt);
+        auto service = GetTollmereService(server.Url("/tollmere.dll/soap/ITollmereService"), c.throughProxy, true,
+                                          "127.0.0.1", server.Port(), "u", "p");
+        SetDefaultCredentialsPrompt(nullptr);
+        if (!c.throughProxy) {
+            TransportOf(service).SetUsername("u");
+            TransportOf(service).SetPassword("p");
+        }
+        EXPECT_THROW(service->PingService(), EAbort);
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(prompt.asked[0].kind, c.kind);
+        EXPECT_EQ(prompt.asked[0].user, c.user);
+        EXPECT_EQ(prompt.asked[0].password, "p");
+    }
+    EXPECT_EQ(THTTPReqResp().CredentialsPrompt, nullptr);
 }
 
 TEST(ClientRecords, NewRecordsHoldTheClientDefaults) {

@@ -184,6 +184,27 @@ TEST_F(TransportTest, SplitsAddressesAndRefusesOtherSchemesKeepingTheOldOne) {
     }
 }
 
+TEST_F(TransportTest, AcceptsAddressesWithSpacesAndSendsThemEncoded) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"http://127.0.0.1:1/my app/tollmere.dll/soap/ITollmereService",
+         "/my%20app/tollmere.dll/soap/ITollmereService"},
+        {"https://example.com/a b/c?x=1 2", "/a%20b/c?x=1%202"},
+        {"http://example.com/already%20encoded", "/already%20encoded"},
+    };
+    for (const auto& [address, path] : cases) {
+        SCOPED_TRACE(address);
+        http.SetURL(address);
+        EXPECT_EQ(http.URL(), address);
+        EXPECT_EQ(http.Path(), path);
+    }
+    std::string address = server.Url("/my app/tollmere.dll/soap/ITollmereService");
+    http.SetURL(address);
+    EXPECT_EQ(Call(), "");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].path, "/my app/tollmere.dll/soap/ITollmereService");  // as decoded by the server
+    EXPECT_EQ(server.Requests()[0].body, kEnvelope);
+}
+
 TEST_F(TransportTest, WithoutAddressOrWsdlACallIsRefused) {
     http.SetURL("");
     EXPECT_EQ(http.UrlScheme(), THTTPReqResp::Scheme::None);

@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <curl/curl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "capture_server.h"
 #include "client_errors.h"
 #include "http_req_resp.h"
+#include "temp_folder.h"
 #include "test_certs.h"
 
 namespace {
@@ -64,6 +73,71 @@ TEST(HttpsTransport, VerifiesTheServerCertificateUnlessToldOtherwise) {
             EXPECT_FALSE(http.Connected());
         }
     }
+}
+
+TEST(HttpsTransport, CAFileStartsFromTheEnvironment) {
+    TestCerts certs;
+    TestCerts::KeyAndCert cert = certs.Server(kLoopback);
+    CaptureServer server(cert.keyPem, cert.certPem);
+    server.Script({Reply{200, "<ok/>", {}}});
+    setenv("WARDENFELL_CA_FILE", certs.CAFile().c_str(), 1);
+    THTTPReqResp http;
+    unsetenv("WARDENFELL_CA_FILE");
+    EXPECT_EQ(http.CAFile, certs.CAFile());
+    http.SetURL(server.Url());
+    std::string response;
+    http.Execute("<x/>", response);
+    EXPECT_EQ(response, "<ok/>");
+    EXPECT_EQ(THTTPReqResp().CAFile, "");
+}
+
+// An empty CAFile leaves libcurl's default bundle in force, also after a
+// request that named a file of its own. The child process trusts the test
+// authority through that default place in a mount namespace of its own, which
+// needs root; elsewhere the test is skipped.
+TEST(HttpsTransport, AnEmptyCAFileKeepsTheDefaultBundle) {
+    TestCerts certs, otherCerts;
+    TestCerts::KeyAndCert cert = certs.Server(kLoopback);
+    CaptureServer server(cert.keyPem, cert.certPem);
+    server.Script({Reply{200, "<ok/>", {}}});
+    char* bundle = nullptr;
+    CURL* probe = curl_easy_init();
+    curl_easy_getinfo(probe, CURLINFO_CAINFO, &bundle);
+    std::filesystem::path defaultBundle = bundle ? bundle : "";
+    curl_easy_cleanup(probe);
+    if (defaultBundle.empty()) GTEST_SKIP() << "libcurl has no default CA bundle";
+    TempFolder store;
+    WriteText(store.Path(defaultBundle.filename()), ReadText(certs.CAFile()));
+
+    pid_t child = fork();
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(store.Path("").c_str(), defaultBundle.parent_path().c_str(), nullptr, MS_BIND,
+                  nullptr) != 0)
+            _exit(77);
+        THTTPReqResp http;
+        http.SetURL(server.Url());
+        std::string response;
+        http.CAFile = otherCerts.CAFile();
+        try {
+            http.Execute("<x/>", response);
+            _exit(1);  // a file without the authority must refuse
+        } catch (const Exception&) {
+        }
+        http.CAFile = "";
+        try {
+            http.Execute("<x/>", response);
+        } catch (const Exception&) {
+            _exit(2);
+        }
+        _exit(response == "<ok/>" ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "capture_server.h"
@@ -8,6 +9,7 @@
 #include "scripted_prompt.h"
 #include "test_certs.h"
 #include "tinyproxy_runner.h"
+#include "wsdl_view.h"
 
 namespace {
 
@@ -88,8 +90,9 @@ TEST_F(ProxyTest, RefusedCredentialsAskThePromptAndResend) {
         } else {
             http.Execute(kEnvelope, response);
             EXPECT_EQ(response, "<ok/>");
-            EXPECT_EQ(http.UserName(), "user");
-            EXPECT_EQ(http.Password(), "pass");
+            // What was entered serves this connection; the published values stay.
+            EXPECT_EQ(http.UserName(), c.user);
+            EXPECT_EQ(http.Password(), c.password);
             ASSERT_EQ(server->Requests().size(), 1u);
             EXPECT_EQ(server->Requests()[0].body, kEnvelope);
         }
@@ -132,6 +135,122 @@ TEST_F(ProxyTest, HttpsTunnelKeepsProxyCredentialsFromTheServer) {
     for (const auto& r : requests) {
         EXPECT_EQ(r.body, kEnvelope);
         EXPECT_EQ(r.Header("Proxy-Authorization"), "<absent>");
+    }
+}
+
+// A capturing server standing in as the proxy shows each header line exactly
+// as the proxy receives it; tinyproxy would strip the proxy's own header.
+std::vector<std::string> ProxyAuthLines(const CapturedRequest& r) {
+    std::vector<std::string> values;
+    for (const auto& [name, value] : r.headers)
+        if (name == "Proxy-Authorization" || name == "proxy-authorization") values.push_back(value);
+    return values;
+}
+
+std::vector<std::string> OrderOf(const CapturedRequest& r) {
+    std::vector<std::string> order;
+    for (const auto& name : r.HeaderNames())
+        if (name == "SOAPAction" || name == "Proxy-Authorization" || name == "Content-Type")
+            order.push_back(name);
+    return order;
+}
+
+const std::string kOrigin = "http://127.0.0.1:9/tollmere.dll/soap/ITollmereService";
+
+TEST(ProxyCapture, PlainHttpCarriesOneProxyHeaderOnPostAndGet) {
+    CaptureServer proxy;
+    proxy.Script({Reply{200, "<ok/>", {}}});
+    THTTPReqResp http;
+    http.SetURL(kOrigin);
+    http.SetProxy("127.0.0.1:" + std::to_string(proxy.Port()));
+    http.SetUsername("user");
+    http.SetPassword("pass");
+    http.SetSOAPAction("urn:a#Ping");
+    std::string response;
+    http.Execute(kEnvelope, response);
+    http.Get(response);
+    EXPECT_EQ(response, "<ok/><ok/>");
+    auto requests = proxy.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    for (const auto& r : requests) {
+        SCOPED_TRACE(r.method);
+        EXPECT_EQ(r.path, kOrigin);
+        EXPECT_EQ(ProxyAuthLines(r), std::vector<std::string>{"Basic dXNlcjpwYXNz"});
+    }
+    EXPECT_EQ(OrderOf(requests[0]),
+              (std::vector<std::string>{"SOAPAction", "Proxy-Authorization", "Content-Type"}));
+}
+
+// Credentials entered at the prompt serve the resend and the rest of that
+// connection; the published ones stay, and a new connection starts from them.
+TEST(ProxyCapture, PromptAnswerServesTheConnectionOnly) {
+    CaptureServer proxy;
+    Reply challenge{407, "", {{"Proxy-Authenticate", "Basic realm=\"gate\""}}};
+    proxy.Script({challenge, Reply{200, "<ok/>", {}}});
+    ScriptedPrompt prompt;
+    prompt.script = {std::make_pair("other", "word")};
+    TWSDLView view;
+    THTTPReqResp http;
+    http.SetWSDLView(&view);
+    http.SetURL(kOrigin);
+    http.SetProxy("127.0.0.1:" + std::to_string(proxy.Port()));
+    http.SetUsername("user");
+    http.SetPassword("pass");
+    http.CredentialsPrompt = &prompt;
+    std::string response;
+    http.Execute(kEnvelope, response);
+    http.Execute(kEnvelope, response);
+    EXPECT_EQ(response, "<ok/><ok/>");
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].kind, ICredentialsPrompt::Kind::Proxy);
+    EXPECT_EQ(prompt.asked[0].realmOrUrl, "gate");
+    EXPECT_EQ(prompt.asked[0].user, "user");
+    EXPECT_EQ(prompt.asked[0].password, "pass");
+    EXPECT_EQ(http.UserName(), "user");
+    EXPECT_EQ(http.Password(), "pass");
+    EXPECT_EQ(view.UserName, "user");
+    EXPECT_EQ(view.Password, "pass");
+
+    http.SetURL(kOrigin);  // reconnects
+    http.Execute(kEnvelope, response);
+    auto requests = proxy.Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    const char* expected[] = {"Basic dXNlcjpwYXNz", "Basic b3RoZXI6d29yZA==",
+                              "Basic b3RoZXI6d29yZA==", "Basic dXNlcjpwYXNz"};
+    for (size_t i = 0; i < requests.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(requests[i].body, kEnvelope);
+        EXPECT_EQ(ProxyAuthLines(requests[i]), std::vector<std::string>{expected[i]});
+    }
+}
+
+struct EnvGuard {
+    std::string name;
+    EnvGuard(const char* n, const char* value) : name(n) { setenv(n, value, 1); }
+    ~EnvGuard() { unsetenv(name.c_str()); }
+};
+
+// With a proxy configured its by-pass list is ProxyByPass alone, whatever
+// no_proxy says; without one the environment decides.
+TEST(ProxyCapture, ConfiguredProxyIgnoresTheEnvironmentsBypassList) {
+    EnvGuard lower("no_proxy", "127.0.0.1,localhost"), upper("NO_PROXY", "127.0.0.1,localhost");
+    CaptureServer proxy, origin;
+    proxy.Script({Reply{200, "<proxy/>", {}}});
+    origin.Script({Reply{200, "<origin/>", {}}});
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", "<proxy/>"},
+        {"example.com", "<proxy/>"},
+        {"127.0.0.1", "<origin/>"},
+    };
+    for (const auto& [bypass, reached] : cases) {
+        SCOPED_TRACE(bypass);
+        THTTPReqResp http;
+        http.SetURL(origin.Url());
+        http.SetProxy("127.0.0.1:" + std::to_string(proxy.Port()));
+        http.ProxyByPass = bypass;
+        std::string response;
+        http.Execute(kEnvelope, response);
+        EXPECT_EQ(response, reached);
     }
 }
 
