@@ -4,7 +4,13 @@
 
 #include <string>
 
+#include <ostream>
+
 enum class DbPath { kSqliteDirect, kOdbc };
+
+inline void PrintTo(DbPath path, std::ostream* os) {
+    *os << (path == DbPath::kSqliteDirect ? "SQLite directly" : "ODBC");
+}
 
 class TestDatabase {
 public:
