@@ -66,10 +66,14 @@ struct Client {
     }
 };
 
-TEST(Load, HundredClientsAddLogInRenewAndReadTheirOwnAccounts) {
+class Load : public testing::TestWithParam<DbPath> {};
+
+TEST_P(Load, HundredClientsAddLogInRenewAndReadTheirOwnAccounts) {
+    if (GetParam() == DbPath::kOdbc && !UseSqliteOdbcDriver())
+        GTEST_SKIP() << "the SQLite ODBC driver is not installed";
     SetTestClock(EncodeDateTime({2026, 12, 14, 10, 0, 0, 0}));
     {
-        ServiceUnderTest s(DbPath::kSqliteDirect);
+        ServiceUnderTest s(GetParam());
         s.Configure();
         s.AddUser({0, true, "root", "pw", "r@x"});
         const std::string adminSession = s.LogIn("root", "pw");
@@ -97,5 +101,8 @@ TEST(Load, HundredClientsAddLogInRenewAndReadTheirOwnAccounts) {
     }
     SetTestClock(std::nullopt);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, Load, testing::Values(DbPath::kSqliteDirect, DbPath::kOdbc),
+                         [](const auto& info) { return info.param == DbPath::kSqliteDirect ? "Access" : "Odbc"; });
 
 }  // namespace
