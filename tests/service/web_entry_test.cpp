@@ -161,9 +161,12 @@ TEST_F(WebEntry, OtherPathsAnswerNotFound) {
 TEST_F(WebEntry, RefusesBodiesOverTheLimitBeforeTheModuleSeesThem) {
     StartHost();
     int before = TraceBlocks();
-    HttpReply reply = Fetch("POST", Url("/soap/ITollmereService"), std::string(1024 * 1024 + 1, 'x'),
-                            {"Content-Type: text/xml", "Expect: 100-continue"});
-    EXPECT_EQ(reply.status, 413) << reply.error;
+    // With a declared length and sent in chunks of unknown total alike.
+    for (const char* framing : {"Expect: 100-continue", "Transfer-Encoding: chunked"}) {
+        HttpReply reply = Fetch("POST", Url("/soap/ITollmereService"), std::string(1024 * 1024 + 1, 'x'),
+                                {"Content-Type: text/xml", framing});
+        EXPECT_EQ(reply.status, 413) << framing << ": " << reply.error;
+    }
     EXPECT_EQ(TraceBlocks(), before);
 }
 
