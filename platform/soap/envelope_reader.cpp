@@ -1,34 +1,12 @@
 #include "envelope_reader.h"
 
+#include "utf8.h"
+
 #include <charconv>
 #include <cstring>
 
 static bool IsBody(pugi::xml_node n) {
     return n.type() == pugi::node_element && LocalName(n.name()) == "Body" && NamespaceOf(n) == kEnvelopeNs;
-}
-
-// The parser takes UTF-8 on trust; bytes that are not UTF-8 would travel on
-// into stored values and answers, so such a message is refused whole.
-static bool IsValidUtf8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        int extra = byte < 0x80 ? 0 : (byte & 0xE0) == 0xC0 ? 1 : (byte & 0xF0) == 0xE0 ? 2 : (byte & 0xF8) == 0xF0 ? 3 : -1;
-        if (extra < 0 || i + extra >= text.size() + (extra == 0))
-            return false;
-        uint32_t cp = extra == 0 ? byte : byte & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        static const uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
 }
 
 // Walks the tree without recursion, so no nesting can exhaust the stack.
@@ -55,6 +33,8 @@ static void CheckDepth(const pugi::xml_document& doc) {
 }
 
 void ParseEnvelope(std::string_view text, ParsedEnvelope& out) {
+    // The parser takes UTF-8 on trust; bytes that are not UTF-8 would travel on
+    // into stored values and answers, so such a message is refused whole.
     if (!IsValidUtf8(text))
         throw ESoapError("The message is not valid UTF-8 text");
     // DOCTYPE nodes are kept so that any declaration can be refused; entities are

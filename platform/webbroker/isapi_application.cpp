@@ -7,6 +7,7 @@
 #include <exception>
 #include <typeinfo>
 
+#include "html_text.h"
 #include "web_request.h"
 #include "web_response.h"
 
@@ -18,20 +19,6 @@ std::string Demangle(const char* name) {
     std::string result = (status == 0 && plain) ? plain : name;
     std::free(plain);
     return result;
-}
-
-std::string HtmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 void SendPage(EXTENSION_CONTROL_BLOCK* ecb, int status, const std::string& type, const std::string& body) {

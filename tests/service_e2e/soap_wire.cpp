@@ -1,20 +1,8 @@
 #include "soap_wire.h"
 
-namespace {
+#include "html_text.h"
 
-std::string Escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+namespace {
 
 std::string LocalName(const char* name) {
     std::string text = name;
@@ -31,7 +19,7 @@ std::string Fields(const UserFields& u, const std::string& password) {
 }  // namespace
 
 std::string Param(const std::string& name, const std::string& value) {
-    return "<" + name + ">" + Escape(value) + "</" + name + ">";
+    return "<" + name + ">" + HtmlEscape(value) + "</" + name + ">";
 }
 
 std::string RecordParam(const UserFields& user, const std::string& name) {

@@ -1,4 +1,4 @@
-// Escaping of text placed into HTML pages, content and quoted attributes alike.
+// Escaping of text placed into HTML or XML markup, content and quoted attributes alike.
 #pragma once
 
 #include <string>

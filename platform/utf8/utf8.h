@@ -1,0 +1,12 @@
+// Strict UTF-8 decoding: overlong forms, surrogates, code points past U+10FFFF
+// and cut sequences are refused, so invalid text is caught at the edge.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+// The code point starting at `i`, advancing `i` past it; nullopt (with `i`
+// unchanged) when the bytes there are not valid UTF-8.
+std::optional<char32_t> NextCodePoint(std::string_view text, size_t& i);
+
+bool IsValidUtf8(std::string_view text);
