@@ -25,8 +25,9 @@ std::string FilePath(const std::string& path) {
 
 // The module is never unloaded: threads it left running after its
 // termination may still be inside its code until the process ends.
-TIsapiModule::TIsapiModule(const std::string& path) {
-    handle_ = dlopen(FilePath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+TIsapiModule::TIsapiModule(const std::string& name) {
+    const std::string path = FilePath(name);
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
         const char* error = dlerror();
         throw std::runtime_error("cannot load module " + path + ": " + (error ? error : "unknown error"));

@@ -9,7 +9,7 @@ class TIsapiModule {
 public:
     // A path without "/" is a file in the current folder. Throws
     // std::runtime_error when the file cannot be loaded or lacks an export.
-    explicit TIsapiModule(const std::string& path);
+    explicit TIsapiModule(const std::string& name);
     TIsapiModule(const TIsapiModule&) = delete;
     TIsapiModule& operator=(const TIsapiModule&) = delete;
 
