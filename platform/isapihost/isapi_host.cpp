@@ -238,7 +238,8 @@ void TIsapiHost::Start() {
 void TIsapiHost::StartDaemon() {
     std::string cert, key;
     tls_ = !options_.tlsCert.empty();
-    unsigned flags = MHD_USE_EPOLL | MHD_USE_INTERNAL_POLLING_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
+    unsigned flags = MHD_USE_EPOLL | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_TURBO | MHD_ALLOW_SUSPEND_RESUME |
+                     MHD_USE_ERROR_LOG;
     std::vector<MHD_OptionItem> items = {
         {MHD_OPTION_LISTEN_SOCKET, listen_->Fd(), nullptr},
         {MHD_OPTION_THREAD_POOL_SIZE, kIoThreads, nullptr},
