@@ -8,7 +8,7 @@
 #include <openssl/x509_vfy.h>
 
 #include "base64.h"
-#include "client_errors.h"
+#include "exceptions.h"
 #include "credentials_prompt.h"
 #include "debug_output.h"
 #include "wsdl_view.h"
