@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include "animate.h"
+#include "datetime.h"
+#include "form_check_for_updates.h"
+#include "options.h"
+#include "private_settings.h"
+#include "raw_http_server.h"
+#include "scripted_dialogs.h"
+#include "tinyproxy_runner.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+
+namespace {
+
+const QString kChecking = "Checking for updates now, please wait...";
+const QString kCurrent = "You are using the most current version.\n\rNo updates are available.";
+const QString kUpdate =
+    "An update is available!\n\rClick OK to Login to the Wardenfell web-site and download the update.";
+const QString kFailed = "Check for updates failed.\n\rCheck your internet connection and try again.";
+// The project's own version, as the program's version block carries it.
+const QString kOwnQuery = QString("vermaj=%1&vermin=%2&vermo=%3&verday=%4")
+                              .arg(VERSION_MAJOR).arg(VERSION_MINOR).arg(VERSION_PATCH).arg(VERSION_TWEAK);
+const std::string kQuery = "/download/updverchk.asp?" + kOwnQuery.toStdString();
+const TDateTime kLongAgo = 36526.0;  // 2000-01-01
+
+std::string DirectRequest(const std::string& host) {
+    return "GET " + kQuery + " HTTP/1.1\r\nHost: " + host +
+           "\r\nAccept: text/html, */*\r\nUser-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n\r\n";
+}
+
+struct Outcome {
+    QString status;
+    int result = 0;
+    bool animating = false;
+    bool cursorRestored = false;
+    QString cause;  // the status label's tool tip
+};
+
+class UpdateCheckTest : public ::testing::Test {
+protected:
+    PrivateSettings settings;
+    ScriptedDialogs dialogs;
+
+    void SetUp() override {
+        SetTestClock(45000.5);
+        AppOptions = new TOptions;
+        AppOptions->SetLastUpdateCheck(kLongAgo);
+    }
+    void TearDown() override {
+        delete AppOptions;
+        AppOptions = nullptr;
+        SetModalAnswer(nullptr);
+        SetTestClock(std::nullopt);
+        qunsetenv("WARDENFELL_PUBLISHER");
+    }
+
+    static TDateTime Today() { return std::floor(NowLocal()); }
+
+    // Opens the dialog against publisher, waits for the check to end, then
+    // presses pressed ("ButtonOK" or "ButtonCancel").
+    Outcome Check(const QString& publisher, const char* pressed = "ButtonOK") {
+        qputenv("WARDENFELL_PUBLISHER", publisher.toUtf8());
+        TFormCheckForUpdates form;
+        form.IdHTTP1.Request.LowSpeedSeconds = 1;
+        form.findChild<QTimer*>("Timer1")->setInterval(20);
+        Outcome outcome;
+        SetModalAnswer([&](TForm& f) {
+            auto* status = f.findChild<QLabel*>("LabelStatus");
+            EXPECT_EQ(status->text(), kChecking);
+            EXPECT_TRUE(f.findChild<TAnimate*>("Animate1")->Active());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() != kChecking; }, 20000));
+            outcome.status = status->text();
+            outcome.cause = status->toolTip();
+            outcome.animating = f.findChild<TAnimate*>("Animate1")->Active();
+            outcome.cursorRestored = QGuiApplication::overrideCursor() == nullptr;
+            QTest::mouseClick(f.findChild<QPushButton*>(pressed), Qt::LeftButton);
+        });
+        outcome.result = form.ShowModal();
+        return outcome;
+    }
+};
+
+struct AnswerCase {
+    const char* name;
+    std::string reply;  // raw response; empty never answers
+    QString status;
+    int resultOnOk;
+    bool checkedToday;
+    bool animating;
+};
+
+std::vector<AnswerCase> AnswerCases() {
+    return {
+        {"True", RawReply("HTTP/1.1 200 OK", "True"), kCurrent, mrCancel, true, false},
+        {"TRUE", RawReply("HTTP/1.1 200 OK", "TRUE"), kCurrent, mrCancel, true, false},
+        {"1", RawReply("HTTP/1.1 200 OK", "1"), kCurrent, mrCancel, true, false},
+        {"0", RawReply("HTTP/1.1 200 OK", "0"), kUpdate, mrOk, true, false},
+        {"False", RawReply("HTTP/1.1 200 OK", "False"), kUpdate, mrOk, true, false},
+        {"True and a line break", RawReply("HTTP/1.1 200 OK", "True\n"), kFailed, mrCancel, true, false},
+        {"empty body", RawReply("HTTP/1.1 200 OK", ""), kFailed, mrCancel, true, false},
+        {"201", RawReply("HTTP/1.1 201 Created", "True"), kFailed, mrCancel, false, false},
+        {"302", RawReply("HTTP/1.1 302 Found", "", "Location: /download/elsewhere.asp\r\n"), kFailed,
+         mrCancel, false, true},
+        {"404", RawReply("HTTP/1.1 404 Not Found", "True"), kFailed, mrCancel, false, true},
+        {"never answers", "", kFailed, mrCancel, false, true},
+    };
+}
+
+TEST_F(UpdateCheckTest, AnswersOfThePublisher) {
+    for (const auto& c : AnswerCases()) {
+        SCOPED_TRACE(c.name);
+        AppOptions->SetLastUpdateCheck(kLongAgo);
+        RawHttpServer server(c.reply);
+        Outcome outcome = Check(QString::fromStdString(server.Address()));
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.result, c.resultOnOk);
+        EXPECT_EQ(AppOptions->LastUpdateCheck(), c.checkedToday ? Today() : kLongAgo);
+        EXPECT_EQ(outcome.animating, c.animating);
+        EXPECT_TRUE(outcome.cursorRestored);
+        // One request, exactly this one; a redirect is not followed.
+        EXPECT_EQ(server.Requests(), std::vector{DirectRequest(server.Address())});
+    }
+}
+
+TEST_F(UpdateCheckTest, SavesTheDayOfTheCheckAtOnce) {
+    RawHttpServer server(RawReply("HTTP/1.1 200 OK", "True"));
+    Check(QString::fromStdString(server.Address()));
+    TOptions reloaded;
+    EXPECT_EQ(reloaded.LastUpdateCheck(), Today());
+}
+
+TEST_F(UpdateCheckTest, FailureNamesItsCauseBesideTheText) {
+    RawHttpServer silent("");
+    Outcome outcome = Check(QString::fromStdString(silent.Address()));
+    EXPECT_EQ(outcome.status, kFailed);
+    EXPECT_TRUE(outcome.cause.contains("Operation too slow")) << outcome.cause.toStdString();
+    EXPECT_TRUE(outcome.cause.contains(QString::fromStdString(silent.Address())));
+}
+
+TEST_F(UpdateCheckTest, CancelReturnsCancelWhateverTheAnswer) {
+    RawHttpServer server(RawReply("HTTP/1.1 200 OK", "False"));
+    Outcome outcome = Check(QString::fromStdString(server.Address()), "ButtonCancel");
+    EXPECT_EQ(outcome.status, kUpdate);
+    EXPECT_EQ(outcome.result, mrCancel);
+}
+
+TEST_F(UpdateCheckTest, ClosedBeforeTheTimerSendsNothing) {
+    RawHttpServer server(RawReply("HTTP/1.1 200 OK", "False"));
+    qputenv("WARDENFELL_PUBLISHER", server.Address().c_str());
+    TFormCheckForUpdates form;
+    SetModalAnswer([](TForm& f) {
+        EXPECT_TRUE(f.findChild<QTimer*>("Timer1")->isActive());
+        QTest::mouseClick(f.findChild<QPushButton*>("ButtonCancel"), Qt::LeftButton);
+    });
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    QTest::qWait(1300);  // past the timer's second
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(AppOptions->LastUpdateCheck(), kLongAgo);
+}
+
+TEST_F(UpdateCheckTest, PublisherThatIsNoHostFailsTheCheck) {
+    Outcome outcome = Check("evil.test/path?x=");
+    EXPECT_EQ(outcome.status, kFailed);
+    EXPECT_TRUE(outcome.cause.contains("WARDENFELL_PUBLISHER"));
+    EXPECT_EQ(AppOptions->LastUpdateCheck(), kLongAgo);
+    EXPECT_TRUE(outcome.cursorRestored);
+}
+
+struct QueryCase {
+    QString fileVersion;
+    QString query;
+};
+
+TEST(VersionQuery, FourNumbersFromTheFileVersion) {
+    const std::vector<QueryCase> cases = {
+        {"2.5.3.40", "vermaj=2&vermin=5&vermo=3&verday=40"},
+        {"3.1", "vermaj=3&vermin=0&vermo=0&verday=1"},
+        {"2.5.3.40a", "vermaj=2&vermin=5&vermo=3&verday=0"},
+        {"", "vermaj=0&vermin=0&vermo=0&verday=0"},
+        {"1.2.3.4.5", "vermaj=1&vermin=2&vermo=3&verday=0"},
+        {"-1.x.3.4", "vermaj=-1&vermin=0&vermo=3&verday=4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileVersion.toStdString());
+        EXPECT_EQ(TFormCheckForUpdates::VersionQuery(c.fileVersion), c.query);
+    }
+}
+
+TEST(VersionQuery, ReadsTheRunningProgramsOwnVersion) {
+    TFormCheckForUpdates form;
+    EXPECT_EQ(form.GetVersionQuery(), kOwnQuery);
+}
+
+}  // namespace
