@@ -3,6 +3,8 @@
 #include "animate.h"
 #include "datetime.h"
 #include "form_check_for_updates.h"
+#include "application.h"
+#include "html_help.h"
 #include "options.h"
 #include "private_settings.h"
 #include "raw_http_server.h"
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QDir>
 #include <cmath>
 
 namespace {
@@ -170,6 +173,30 @@ TEST_F(UpdateCheckTest, PublisherThatIsNoHostFailsTheCheck) {
     EXPECT_TRUE(outcome.cause.contains("WARDENFELL_PUBLISHER"));
     EXPECT_EQ(AppOptions->LastUpdateCheck(), kLongAgo);
     EXPECT_TRUE(outcome.cursorRestored);
+}
+
+struct TopicRecorder : HelpViewer {
+    std::vector<std::pair<QString, int>> topics;
+    void OpenTopic(const QString& file, int topic) override { topics.emplace_back(file, topic); }
+    void ShowContents(const QString&) override {}
+    void ShowPopup(const HH_POPUP&) override {}
+};
+
+TEST_F(UpdateCheckTest, HelpOpensItsTopicFromTheProgramFolder) {
+    TopicRecorder help;
+    SetHelpViewer(&help);
+    QDir::setCurrent(QDir::tempPath());
+    TFormCheckForUpdates form;
+    SetModalAnswer([](TForm& f) {
+        QTest::mouseClick(f.findChild<QPushButton*>("ButtonHelp"), Qt::LeftButton);
+        f.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+        QTest::keyClick(&f, Qt::Key_F1);
+    });
+    form.ShowModal();
+    SetHelpViewer(nullptr);
+    EXPECT_EQ(help.topics, (std::vector<std::pair<QString, int>>(2, {Application()->HelpFile(), 3501})));
+    EXPECT_EQ(QDir::currentPath() + "/", QDir::fromNativeSeparators(TApplication::ProgramFolder()));
 }
 
 struct QueryCase {
