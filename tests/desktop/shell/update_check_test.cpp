@@ -10,6 +10,7 @@
 #include "raw_http_server.h"
 #include "scripted_dialogs.h"
 #include "tinyproxy_runner.h"
+#include "update_check_clip.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -197,6 +198,14 @@ TEST_F(UpdateCheckTest, HelpOpensItsTopicFromTheProgramFolder) {
     SetHelpViewer(nullptr);
     EXPECT_EQ(help.topics, (std::vector<std::pair<QString, int>>(2, {Application()->HelpFile(), 3501})));
     EXPECT_EQ(QDir::currentPath() + "/", QDir::fromNativeSeparators(TApplication::ProgramFolder()));
+}
+
+TEST(UpdateCheckClip, EightyByFiftyTwentyNineFramesSixASecond) {
+    AnimationClip clip = UpdateCheckClip();
+    ASSERT_EQ(clip.frames.size(), 29);
+    EXPECT_EQ(clip.framesPerSecond, 6);
+    for (const QImage& frame : clip.frames) EXPECT_EQ(frame.size(), QSize(80, 50));
+    EXPECT_NE(clip.frames.first(), clip.frames[14]);  // it moves
 }
 
 struct QueryCase {

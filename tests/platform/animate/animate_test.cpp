@@ -1,19 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "animate.h"
-#include "update_check_clip.h"
 
 #include <QTest>
 
 namespace {
-
-TEST(Animate, UpdateCheckClipIsItsOwnSizeAndRate) {
-    AnimationClip clip = UpdateCheckClip();
-    ASSERT_EQ(clip.frames.size(), 29);
-    EXPECT_EQ(clip.framesPerSecond, 6);
-    for (const QImage& frame : clip.frames) EXPECT_EQ(frame.size(), QSize(80, 50));
-    EXPECT_NE(clip.frames.first(), clip.frames[14]);  // it moves
-}
 
 TEST(Animate, PlaysUpToTheStopFrameThenStartsOver) {
     AnimationClip clip;
