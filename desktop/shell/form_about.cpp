@@ -1,6 +1,7 @@
 #include "form_about.h"
 
 #include "form_position.h"
+#include "named_widget.h"
 #include "version_info.h"
 
 #include <QCoreApplication>
@@ -13,16 +14,6 @@
 
 TFormAbout* FormAbout = nullptr;
 
-namespace {
-
-QLabel* MakeLabel(const QString& name, const QString& caption, QWidget* owner) {
-    auto* label = new QLabel(caption, owner);
-    label->setObjectName(name);
-    return label;
-}
-
-}  // namespace
-
 TFormAbout::TFormAbout(QWidget* owner) : TForm(owner) {
     setObjectName("FormAbout");
     setWindowTitle("About Varnholt");
@@ -33,19 +24,18 @@ TFormAbout::TFormAbout(QWidget* owner) : TForm(owner) {
 }
 
 void TFormAbout::CreateComponents() {
-    Label1 = MakeLabel("Label1", "Varnholt", this);
+    Label1 = NewNamed<QLabel>("Label1", "Varnholt", this);
     QFont title("Tahoma");
     title.setPixelSize(16);
     title.setBold(true);
     Label1->setFont(title);
-    LabelVersion = MakeLabel("LabelVersion", "Version", this);
-    LabelCopyright = MakeLabel("LabelCopyright", "Copyright", this);
-    LabelComments = MakeLabel("LabelComments", "Comments", this);
+    LabelVersion = NewNamed<QLabel>("LabelVersion", "Version", this);
+    LabelCopyright = NewNamed<QLabel>("LabelCopyright", "Copyright", this);
+    LabelComments = NewNamed<QLabel>("LabelComments", "Comments", this);
     LabelComments->setFixedSize(393, 33);
     LabelComments->setWordWrap(true);
     LabelComments->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ButtonOK = new QPushButton("&OK", this);
-    ButtonOK->setObjectName("ButtonOK");
+    ButtonOK = NewNamed<QPushButton>("ButtonOK", "&OK", this);
     ButtonOK->setDefault(true);
     VersionInfo1 = new TVersionInfo(this);
     VersionInfo1->setObjectName("VersionInfo1");

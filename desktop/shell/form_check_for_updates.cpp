@@ -6,6 +6,7 @@
 #include "datetime.h"
 #include "form_position.h"
 #include "line_break_label.h"
+#include "named_widget.h"
 #include "options.h"
 #include "publisher.h"
 #include "str_to_bool.h"
@@ -65,12 +66,6 @@ QString TakePart(QString& rest) {
 
 TDateTime Today() { return std::floor(NowLocal()); }
 
-QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* owner) {
-    auto* button = new QPushButton(caption, owner);
-    button->setObjectName(name);
-    return button;
-}
-
 }  // namespace
 
 TFormCheckForUpdates::TFormCheckForUpdates(QWidget* owner) : TForm(owner) {
@@ -85,14 +80,13 @@ TFormCheckForUpdates::TFormCheckForUpdates(QWidget* owner) : TForm(owner) {
 }
 
 void TFormCheckForUpdates::CreateComponents() {
-    LabelStatus = new TLineBreakLabel(kChecking, this);
-    LabelStatus->setObjectName("LabelStatus");
+    LabelStatus = NewNamed<TLineBreakLabel>("LabelStatus", kChecking, this);
     LabelStatus->setFixedSize(249, 49);
     LabelStatus->setWordWrap(true);
     LabelStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ButtonOK = MakeButton("ButtonOK", "&OK", this);
-    ButtonCancel = MakeButton("ButtonCancel", "&Cancel", this);
-    ButtonHelp = MakeButton("ButtonHelp", "&Help...", this);
+    ButtonOK = NewNamed<QPushButton>("ButtonOK", "&OK", this);
+    ButtonCancel = NewNamed<QPushButton>("ButtonCancel", "&Cancel", this);
+    ButtonHelp = NewNamed<QPushButton>("ButtonHelp", "&Help...", this);
     Animate1 = new TAnimate(this);
     Animate1->setObjectName("Animate1");
     Animate1->SetStopFrame(29);

@@ -1,92 +1,35 @@
 #include <gtest/gtest.h>
 
 #include "animate.h"
-#include "datetime.h"
-#include "form_check_for_updates.h"
 #include "application.h"
+#include "form_check_for_updates.h"
 #include "html_help.h"
 #include "options.h"
-#include "private_settings.h"
 #include "raw_http_server.h"
-#include "scripted_dialogs.h"
-#include "tinyproxy_runner.h"
 #include "update_check_clip.h"
+#include "update_check_fixture.h"
 
-#include <QGuiApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QDir>
-#include <cmath>
 
 namespace {
 
-const QString kChecking = "Checking for updates now, please wait...";
-const QString kCurrent = "You are using the most current version.\n\rNo updates are available.";
-const QString kUpdate =
-    "An update is available!\n\rClick OK to Login to the Wardenfell web-site and download the update.";
-const QString kFailed = "Check for updates failed.\n\rCheck your internet connection and try again.";
-// The project's own version, as the program's version block carries it.
-const QString kOwnQuery = QString("vermaj=%1&vermin=%2&vermo=%3&verday=%4")
-                              .arg(VERSION_MAJOR).arg(VERSION_MINOR).arg(VERSION_PATCH).arg(VERSION_TWEAK);
-const std::string kQuery = "/download/updverchk.asp?" + kOwnQuery.toStdString();
-const TDateTime kLongAgo = 36526.0;  // 2000-01-01
-
 std::string DirectRequest(const std::string& host) {
-    return "GET " + kQuery + " HTTP/1.1\r\nHost: " + host +
-           "\r\nAccept: text/html, */*\r\nUser-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n\r\n";
+    return "GET " + kQueryPath + " HTTP/1.1\r\nHost: " + host + "\r\n" + kAcceptAndAgent + "\r\n";
 }
 
-struct Outcome {
-    QString status;
-    int result = 0;
-    bool animating = false;
-    bool cursorRestored = false;
-    QString cause;  // the status label's tool tip
-};
-
-class UpdateCheckTest : public ::testing::Test {
+class UpdateCheckTest : public UpdateCheckFixture {
 protected:
-    PrivateSettings settings;
-    ScriptedDialogs dialogs;
-
     void SetUp() override {
         SetTestClock(45000.5);
-        AppOptions = new TOptions;
-        AppOptions->SetLastUpdateCheck(kLongAgo);
+        UpdateCheckFixture::SetUp();
     }
     void TearDown() override {
-        delete AppOptions;
-        AppOptions = nullptr;
-        SetModalAnswer(nullptr);
+        UpdateCheckFixture::TearDown();
         SetTestClock(std::nullopt);
-        qunsetenv("WARDENFELL_PUBLISHER");
-    }
-
-    static TDateTime Today() { return std::floor(NowLocal()); }
-
-    // Opens the dialog against publisher, waits for the check to end, then
-    // presses pressed ("ButtonOK" or "ButtonCancel").
-    Outcome Check(const QString& publisher, const char* pressed = "ButtonOK") {
-        qputenv("WARDENFELL_PUBLISHER", publisher.toUtf8());
-        TFormCheckForUpdates form;
-        form.IdHTTP1.Request.LowSpeedSeconds = 1;
-        form.findChild<QTimer*>("Timer1")->setInterval(20);
-        Outcome outcome;
-        SetModalAnswer([&](TForm& f) {
-            auto* status = f.findChild<QLabel*>("LabelStatus");
-            EXPECT_EQ(status->text(), kChecking);
-            EXPECT_TRUE(f.findChild<TAnimate*>("Animate1")->Active());
-            EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() != kChecking; }, 20000));
-            outcome.status = status->text();
-            outcome.cause = status->toolTip();
-            outcome.animating = f.findChild<TAnimate*>("Animate1")->Active();
-            outcome.cursorRestored = QGuiApplication::overrideCursor() == nullptr;
-            QTest::mouseClick(f.findChild<QPushButton*>(pressed), Qt::LeftButton);
-        });
-        outcome.result = form.ShowModal();
-        return outcome;
     }
 };
 
@@ -121,7 +64,7 @@ TEST_F(UpdateCheckTest, AnswersOfThePublisher) {
         SCOPED_TRACE(c.name);
         AppOptions->SetLastUpdateCheck(kLongAgo);
         RawHttpServer server(c.reply);
-        Outcome outcome = Check(QString::fromStdString(server.Address()));
+        Outcome outcome = Check(server.Address());
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.result, c.resultOnOk);
         EXPECT_EQ(AppOptions->LastUpdateCheck(), c.checkedToday ? Today() : kLongAgo);
@@ -134,14 +77,14 @@ TEST_F(UpdateCheckTest, AnswersOfThePublisher) {
 
 TEST_F(UpdateCheckTest, SavesTheDayOfTheCheckAtOnce) {
     RawHttpServer server(RawReply("HTTP/1.1 200 OK", "True"));
-    Check(QString::fromStdString(server.Address()));
+    Check(server.Address());
     TOptions reloaded;
     EXPECT_EQ(reloaded.LastUpdateCheck(), Today());
 }
 
 TEST_F(UpdateCheckTest, FailureNamesItsCauseBesideTheText) {
     RawHttpServer silent("");
-    Outcome outcome = Check(QString::fromStdString(silent.Address()));
+    Outcome outcome = Check(silent.Address());
     EXPECT_EQ(outcome.status, kFailed);
     EXPECT_TRUE(outcome.cause.contains("Operation too slow")) << outcome.cause.toStdString();
     EXPECT_TRUE(outcome.cause.contains(QString::fromStdString(silent.Address())));
@@ -149,7 +92,7 @@ TEST_F(UpdateCheckTest, FailureNamesItsCauseBesideTheText) {
 
 TEST_F(UpdateCheckTest, CancelReturnsCancelWhateverTheAnswer) {
     RawHttpServer server(RawReply("HTTP/1.1 200 OK", "False"));
-    Outcome outcome = Check(QString::fromStdString(server.Address()), "ButtonCancel");
+    Outcome outcome = Check(server.Address(), "ButtonCancel");
     EXPECT_EQ(outcome.status, kUpdate);
     EXPECT_EQ(outcome.result, mrCancel);
 }
@@ -230,7 +173,7 @@ TEST(VersionQuery, FourNumbersFromTheFileVersion) {
 
 TEST(VersionQuery, ReadsTheRunningProgramsOwnVersion) {
     TFormCheckForUpdates form;
-    EXPECT_EQ(form.GetVersionQuery(), kOwnQuery);
+    EXPECT_EQ("/download/updverchk.asp?" + form.GetVersionQuery().toStdString(), kQueryPath);
 }
 
 }  // namespace
