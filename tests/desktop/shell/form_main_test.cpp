@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLocale>
 #include <QMdiArea>
@@ -221,11 +222,13 @@ TEST_F(MainWindow, RightClickOnTheHelpButtonShowsItsPopup) {
 TEST_F(MainWindow, HelpAndHelpIndexOpenTheMainTopicWithTheContents) {
     auto form = NewForm();
     form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     Application()->SetHelpFile("Help/Wardenfell_HELP.qhc");
     const std::function<void()> ways[] = {
         [&] { Child<QAction>(*form, "HelpOnTopic")->trigger(); },
         [&] { Child<QAction>(*form, "Index1")->trigger(); },
         [&] { QTest::mouseClick(Child<QToolButton>(*form, "ToolButtonHelp"), Qt::LeftButton); },
+        [&] { QTest::keyClick(form.get(), Qt::Key_F1); },
     };
     for (const auto& open : ways) {
         RecordingHelpViewer viewer;
@@ -266,7 +269,10 @@ TEST_F(MainWindow, ExitEndsTheProgramAndTheWindowSavesTheSettings) {
     // Inside a batch the setter keeps the change in memory: only the final save stores it.
     AppOptions->FUpdating = true;
     AppOptions->SetCheckUpdatesDays(12);
-    QTimer::singleShot(0, form.get(), [&] { Child<QAction>(*form, "Exit2")->trigger(); });
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTimer::singleShot(0, form.get(),
+                       [&] { QTest::keyClick(form.get(), Qt::Key_X, Qt::ControlModifier | Qt::AltModifier); });
     QTimer guard;  // a loop that Exit fails to end still ends, and the test fails
     bool timedOut = false;
     QObject::connect(&guard, &QTimer::timeout, [&] { timedOut = true; QCoreApplication::exit(1); });
@@ -278,6 +284,21 @@ TEST_F(MainWindow, ExitEndsTheProgramAndTheWindowSavesTheSettings) {
 
     TOptions reread;
     EXPECT_EQ(reread.CheckUpdatesDays(), 12);
+}
+
+TEST_F(MainWindow, AFailedFinalSaveIsShownAndTheWindowStillGoes) {
+    auto form = NewForm();
+    QFile damaged(QDir(settings.Folder()).filePath("current_user.reg"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a registry file\r\n");
+    damaged.close();
+    ScriptedDialogs dialogs;
+    form.reset();
+    EXPECT_EQ(AppOptions, nullptr);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].caption, "Varnholt");
+    EXPECT_EQ(dialogs.messages[0].type, mtError);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(damaged.fileName())) << dialogs.messages[0].text.toStdString();
 }
 
 TEST_F(MainWindow, ComponentsCarryTheirDesignerNames) {
