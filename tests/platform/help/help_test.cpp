@@ -155,3 +155,4 @@ TEST_F(HelpTest, APopupPutsItsTopCentreAtThePointAndClosesOnAKeyOrClick) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Viewer().Popup(), nullptr);
 }
+
