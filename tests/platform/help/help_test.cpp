@@ -155,4 +155,3 @@ TEST_F(HelpTest, APopupPutsItsTopCentreAtThePointAndClosesOnAKeyOrClick) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Viewer().Popup(), nullptr);
 }
-
