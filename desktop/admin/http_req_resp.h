@@ -34,7 +34,7 @@ public:
     bool UseUTF8InHeader = false;
     // A server that never accepts, stalls or trickles would hold the calling
     // (user-interface) thread for ever; an endless answer would fill memory.
-    long ConnectTimeoutSeconds = 20;
+    long ConnectTimeoutSeconds = 15;
     long LowSpeedBytesPerSecond = 64;  // slower than this for LowSpeedSeconds fails
     long LowSpeedSeconds = 40;
     size_t MaxAnswerBytes = size_t(256) << 20;
