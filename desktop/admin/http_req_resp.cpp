@@ -11,7 +11,7 @@
 #include <openssl/x509_vfy.h>
 
 #include "base64.h"
-#include "client_errors.h"
+#include "exceptions.h"
 #include "credentials_prompt.h"
 #include "debug_output.h"
 #include "proxy_bypass.h"

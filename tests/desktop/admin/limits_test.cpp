@@ -9,7 +9,7 @@
 #include <sys/socket.h>
 
 #include "capture_server.h"
-#include "client_errors.h"
+#include "exceptions.h"
 #include "proxy_bypass.h"
 #include "raw_server.h"
 #include "scripted_prompt.h"
