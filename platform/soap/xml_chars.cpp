@@ -3,6 +3,7 @@
 #include "soap_fault.h"
 #include "utf8.h"
 
+#include <array>
 #include <cstdio>
 
 namespace {
@@ -49,30 +50,69 @@ bool IsXmlChar(char32_t cp) {
            (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
 }
 
+namespace {
+
+// What the document scan must look at: plain bytes (printable ASCII other
+// than "<" and "&") pass in a tight loop; the rest are decoded.
+enum ByteClass : unsigned char { kPlain, kAngle, kAmpersand, kOther };
+
+constexpr std::array<ByteClass, 256> MakeByteClasses() {
+    std::array<ByteClass, 256> classes{};
+    for (int b = 0; b < 256; ++b) classes[b] = b >= 0x20 && b < 0x80 ? kPlain : kOther;
+    classes['<'] = kAngle;
+    classes['&'] = kAmpersand;
+    return classes;
+}
+constexpr std::array<ByteClass, 256> kByteClasses = MakeByteClasses();
+
+[[noreturn]] void RefuseCodePoint(std::optional<char32_t> cp, const std::string& what) {
+    if (!cp) throw ESoapError(what + " is not valid UTF-8 text");
+    throw ESoapError(what + " holds the character " + CodePointName(*cp) + ", which XML 1.0 forbids");
+}
+
+// Checks the literal character at `i` and moves past it.
+void CheckOneCharacter(std::string_view text, size_t& i, const std::string& what) {
+    std::optional<char32_t> cp = NextCodePoint(text, i);
+    if (!cp || !IsXmlChar(*cp)) RefuseCodePoint(cp, what);
+}
+
+// At "<": the end of a CDATA section, comment or processing instruction
+// starting here (its text checked for literal characters only), else i + 1.
+size_t SkipRawSection(std::string_view doc, size_t i) {
+    for (const RawSection& s : kRawSections) {
+        if (doc.substr(i, s.open.size()) != s.open) continue;
+        size_t end = doc.find(s.close, i + s.open.size());
+        size_t next = end == std::string_view::npos ? doc.size() : end + s.close.size();
+        CheckTextCharacters(doc.substr(i, next - i), "The message");
+        return next;
+    }
+    return i + 1;
+}
+
+void CheckReference(std::string_view doc, size_t& i) {
+    size_t start = i;
+    if (IsXmlChar(ReadReference(doc, i))) return;
+    size_t end = doc.find(';', start);
+    size_t length = end == std::string_view::npos || end - start > 24 ? 24 : end + 1 - start;
+    throw ESoapError("The message holds the character reference '" + std::string(doc.substr(start, length)) +
+                     "', which names no character XML 1.0 allows");
+}
+
+}  // namespace
+
 void CheckDocumentCharacters(std::string_view doc) {
-    CheckTextCharacters(doc, "The message");
+    const std::string what = "The message";
     size_t i = 0;
     while (i < doc.size()) {
-        bool skipped = false;
-        for (const RawSection& s : kRawSections) {
-            if (doc.substr(i, s.open.size()) != s.open) continue;
-            size_t end = doc.find(s.close, i + s.open.size());
-            i = end == std::string_view::npos ? doc.size() : end + s.close.size();
-            skipped = true;
+        while (i < doc.size() && kByteClasses[static_cast<unsigned char>(doc[i])] == kPlain) ++i;
+        if (i == doc.size()) break;
+        switch (kByteClasses[static_cast<unsigned char>(doc[i])]) {
+        case kAngle: i = SkipRawSection(doc, i); break;
+        case kAmpersand:
+            if (doc.substr(i, 2) == "&#") CheckReference(doc, i);
+            else ++i;
             break;
-        }
-        if (skipped) continue;
-        if (doc.substr(i, 2) != "&#") {
-            ++i;
-            continue;
-        }
-        size_t start = i;
-        if (!IsXmlChar(ReadReference(doc, i))) {
-            size_t end = doc.find(';', start);
-            size_t length = end == std::string_view::npos || end - start > 24 ? 24 : end + 1 - start;
-            throw ESoapError("The message holds the character reference '" +
-                             std::string(doc.substr(start, length)) +
-                             "', which names no character XML 1.0 allows");
+        default: CheckOneCharacter(doc, i, what); break;
         }
     }
 }
@@ -80,11 +120,8 @@ void CheckDocumentCharacters(std::string_view doc) {
 void CheckTextCharacters(std::string_view text, const std::string& what) {
     size_t i = 0;
     while (i < text.size()) {
-        std::optional<char32_t> cp = NextCodePoint(text, i);
-        if (!cp) throw ESoapError(what + " is not valid UTF-8 text");
-        if (!IsXmlChar(*cp))
-            throw ESoapError(what + " holds the character " + CodePointName(*cp) +
-                             ", which XML 1.0 forbids");
+        while (i < text.size() && kByteClasses[static_cast<unsigned char>(text[i])] != kOther) ++i;
+        if (i < text.size()) CheckOneCharacter(text, i, what);
     }
 }
 
