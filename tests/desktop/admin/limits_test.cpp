@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
 
 #include "capture_server.h"
 #include "exceptions.h"
@@ -87,6 +91,36 @@ INSTANTIATE_TEST_SUITE_P(Transport, Limits,
                                            LimitCase{"stalled after the head", StallAfterHead, "Operation too slow"},
                                            LimitCase{"trickling", Trickle, "Operation too slow"},
                                            LimitCase{"endless", Flood, "The answer is larger than 1048576 bytes"}));
+
+// A listener whose accept queue is full drops new connection attempts, as a
+// host behind a black-holing firewall does.
+TEST(Limits, AServerThatNeverAcceptsTimesOutConnecting) {
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    std::vector<int> queued;
+    for (int k = 0; k < 3; ++k) {
+        int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        queued.push_back(c);
+    }
+    THTTPReqResp http;
+    http.ConnectTimeoutSeconds = 1;
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/soap";
+    http.SetURL(url);
+    std::string error = CallFailure(http);
+    // libcurl's own text, which differs between its versions.
+    EXPECT_TRUE(error.find("Timeout was reached") != std::string::npos ||
+                error.find("timed out") != std::string::npos) << error;
+    EXPECT_NE(error.find(" - URL:" + url + " - SOAPAction:" + kAction), std::string::npos) << error;
+    for (int c : queued) close(c);
+    close(listener);
+}
 
 TEST(Limits, AnAnswerOfExactlyTheCapIsRead) {
     CaptureServer server;
