@@ -1,22 +1,25 @@
-// A settings folder of the test's own for as long as the object lives: the
-// user's registry file and key file go there, never to the real user's.
+// Gives a test its own settings folder and time zone, so tests never touch
+// the user's settings and can run side by side; restores both afterwards.
 #pragma once
 
+#include <QByteArray>
 #include <QTemporaryDir>
+#include <optional>
+#include <vector>
 
 class PrivateSettings {
 public:
-    PrivateSettings() {
-        qputenv("XDG_CONFIG_HOME", folder_.path().toUtf8());
-        qputenv("WARDENFELL_USER_REGISTRY_DIR", folder_.filePath("registry").toUtf8());
-    }
-    ~PrivateSettings() {
-        qunsetenv("XDG_CONFIG_HOME");
-        qunsetenv("WARDENFELL_USER_REGISTRY_DIR");
-    }
+    // timeZone is a TZ value, such as "UTC" or "<+02>-2".
+    explicit PrivateSettings(const char* timeZone = "UTC");
+    ~PrivateSettings();
     PrivateSettings(const PrivateSettings&) = delete;
     PrivateSettings& operator=(const PrivateSettings&) = delete;
 
+    QString Folder() const { return folder_.path(); }
+
 private:
+    void Set(const char* name, const QByteArray& value);
+
     QTemporaryDir folder_;
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_;
 };
