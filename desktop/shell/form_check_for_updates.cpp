@@ -174,7 +174,7 @@ void TFormCheckForUpdates::Check() {
     AppOptions->SetLastUpdateCheck(Today());
     std::optional<bool> current =
         TryStrToBool(body, QLocale::system().decimalPoint().toStdString());
-    if (!current) throw Exception("The answer \"" + body + "\" is not a boolean");
+    if (!current) throw Exception("The answer \"" + body.substr(0, 80) + "\" is not a boolean");
     ShowStatus(*current ? kCurrent : kUpdateAvailable);
     if (!*current) buttonOKResult_ = mrOk;
 }
