@@ -64,6 +64,7 @@ void RawHttpServer::ServeConnection(int connection) {
         std::lock_guard lock(mutex_);
         requests_.push_back(head);
     }
+    if (onRequest) onRequest();
     if (reply_.empty()) {
         while (WaitReadable(connection) && read(connection, buffer, sizeof buffer) > 0) {}
         return;

@@ -3,6 +3,7 @@
 // order) and answers with a scripted raw response, or never answers.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,6 +22,9 @@ public:
     std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
     // Each request head received, up to and including its blank line.
     std::vector<std::string> Requests();
+    // Runs on the server's thread when a request head has arrived, before the
+    // answer goes out, while the client waits. Set before any request is sent.
+    std::function<void()> onRequest;
 
 private:
     void Serve();

@@ -10,10 +10,12 @@
 #include "update_check_fixture.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 
 namespace {
 
@@ -73,6 +75,18 @@ TEST_F(UpdateCheckTest, AnswersOfThePublisher) {
         // One request, exactly this one; a redirect is not followed.
         EXPECT_EQ(server.Requests(), std::vector{DirectRequest(server.Address())});
     }
+}
+
+TEST_F(UpdateCheckTest, HourglassWhileTheRequestRuns) {
+    RawHttpServer server(RawReply("HTTP/1.1 200 OK", "True"));
+    std::atomic<bool> hourglass = false;
+    // The window's thread waits in the request meanwhile, so reading its cursor is safe.
+    server.onRequest = [&] {
+        QCursor* cursor = QGuiApplication::overrideCursor();
+        hourglass = cursor && cursor->shape() == Qt::WaitCursor;
+    };
+    EXPECT_TRUE(Check(server.Address()).cursorRestored);
+    EXPECT_TRUE(hourglass);
 }
 
 TEST_F(UpdateCheckTest, SavesTheDayOfTheCheckAtOnce) {
