@@ -1,6 +1,19 @@
 #include "qt_help_viewer.h"
 
+#include <QApplication>
 #include <QDir>
+
+namespace {
+
+// While a modal dialog runs, only its own windows take input: help opened from
+// it joins it (and goes when the dialog is destroyed).
+void JoinModalDialog(QWidget& window) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != &window && window.parentWidget() != modal)
+        window.setParent(modal, window.windowFlags());
+}
+
+}  // namespace
 
 THelpWindow& QtHelpViewer::WindowFor(const QString& helpFile) {
     // Help file names written for Windows separate folders with backslashes.
@@ -9,6 +22,7 @@ THelpWindow& QtHelpViewer::WindowFor(const QString& helpFile) {
         delete window_;
     if (!window_)
         window_ = new THelpWindow(path);
+    JoinModalDialog(*window_);
     window_->show();
     window_->raise();
     window_->activateWindow();
@@ -23,6 +37,7 @@ void QtHelpViewer::ShowPopup(const HH_POPUP& popup) {
     if (popup_)
         popup_->close();
     popup_ = new THelpPopup(popup);
+    JoinModalDialog(*popup_);
     popup_->Popup();
 }
 

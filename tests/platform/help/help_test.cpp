@@ -5,6 +5,7 @@
 #include <QHelpContentItem>
 #include <QHelpContentModel>
 #include <QHelpContentWidget>
+#include <QDialog>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTest>
@@ -154,4 +155,25 @@ TEST_F(HelpTest, APopupPutsItsTopCentreAtThePointAndClosesOnAKeyOrClick) {
     QTest::mouseClick(Viewer().Popup(), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Viewer().Popup(), nullptr);
+}
+
+TEST_F(HelpTest, HelpAskedForWhileAModalDialogRunsBelongsToThatDialog) {
+    auto dialog = std::make_unique<QDialog>();
+    dialog->setModal(true);
+    dialog->show();
+    Application()->HelpContext(3706);
+    ASSERT_NE(Viewer().Window(), nullptr);
+    EXPECT_EQ(Viewer().Window()->parentWidget(), dialog.get());  // so it takes input beside the dialog
+    EXPECT_TRUE(Viewer().Window()->isWindow());
+    HH_POPUP popup;
+    popup.pszText = "Proxy Server Details.";
+    popup.pt = {200, 200};
+    HtmlHelp(QString(), HH_DISPLAY_TEXT_POPUP, 0, &popup);
+    EXPECT_EQ(Viewer().Popup()->parentWidget(), dialog.get());
+
+    dialog.reset();  // its help goes with it
+    EXPECT_EQ(Viewer().Window(), nullptr);
+    Application()->HelpContext(3608);
+    EXPECT_EQ(Viewer().Window()->parentWidget(), nullptr);
+    EXPECT_EQ(PageFile(), "main_window.html");
 }
