@@ -119,16 +119,10 @@ void TFormMain::CreateActions() {
                            QKeySequence(Qt::Key_F1), this);
     ActionHelpIndex = NewAction("ActionHelpIndex", "Help &Index", {}, image(kImageHelp), {}, this);
     ActionTips = NewAction("ActionTips", "Tips...", {}, image(kImageHelp), {}, this);
-    // Each of these opens a window that is not part of the program yet: it
-    // stays disabled until its window is wired in (one line each).
-    ActionConfigTollmere->setEnabled(false);
-
-    ActionOptions->setEnabled(false);
-
-    ActionCheckForUpdates->setEnabled(false);
-
-    ActionTips->setEnabled(false);
-
+    // The windows behind these actions join the program with their own
+    // branches of work; until each is wired here its action stays disabled.
+    for (TAction* pending : {ActionConfigTollmere, ActionOptions, ActionCheckForUpdates, ActionTips})
+        pending->setEnabled(false);
     // The action list belongs to the window: its shortcuts work wherever the focus is in it.
     addActions({ActionConfigTollmere, ActionOptions, ActionCheckForUpdates, ActionHelp,
                 ActionHelpIndex, ActionTips});
@@ -161,7 +155,7 @@ void TFormMain::CreateMenus() {
     help->addSeparator();
     About1 = help->addAction(QStringLiteral("&About..."));
     About1->setObjectName(QStringLiteral("About1"));
-    // Enabled once the About box is part of the program.
+    // The About box joins the program with its own branch of work.
     About1->setEnabled(false);
 }
 

@@ -18,10 +18,8 @@ int main(int argc, char** argv) {
         // saves the settings after every other window has gone.
         auto mainForm = std::make_unique<TFormMain>();
         FormMain = mainForm.get();
-
-        // Next the options dialog, into FormOptions, held like the main window.
-
-        // Then the About box, into FormAbout, held the same way.
+        // The options dialog (FormOptions) and then the About box (FormAbout)
+        // are created here, each into its unique_ptr after the main window's.
 
         FormMain->show();
         TApplication::exec();
