@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -28,8 +29,8 @@ struct TIsapiHost::Exchange {
     MHD_Connection* connection;
     std::shared_ptr<TIsapiRequest> request;
     std::atomic<DWORD> status{HSE_STATUS_PENDING};  // what HttpExtensionProc answered, when not pending
-    bool resumed = false;                            // under the InFlight lock
-    bool abandoned = false;                          // the module never ended the session
+    std::atomic<bool> resumed{false};
+    bool abandoned = false;  // the module never ended the session; set before the resumption
 };
 
 // What the server keeps of one request between the calls of its handler.
@@ -43,7 +44,8 @@ struct TIsapiHost::Upload {
 
 // The requests whose connections wait suspended for the module. Each is
 // resumed exactly once: when the module ends its session, or, at the stop,
-// when the module has been terminated without ending it.
+// when the module has been terminated without ending it. Resumptions run
+// side by side; the stop waits for those under way before the daemon ends.
 class TIsapiHost::InFlight {
 public:
     // False once the host stops: the request is not to reach the module.
@@ -53,31 +55,41 @@ public:
         waiting_.insert(&exchange);
         return true;
     }
-    // Resuming under the lock keeps it from racing the stop of the daemon.
     void Resume(Exchange& exchange) {
-        std::lock_guard guard(lock_);
-        if (exchange.resumed) return;
-        exchange.resumed = true;
-        waiting_.erase(&exchange);
-        MHD_resume_connection(exchange.connection);
+        if (exchange.resumed.exchange(true)) return;
+        {
+            std::lock_guard guard(lock_);
+            waiting_.erase(&exchange);
+        }
+        std::shared_lock daemonRuns(daemon_);
+        if (!sealed_) MHD_resume_connection(exchange.connection);
     }
     void Close() {
         std::lock_guard guard(lock_);
         closed_ = true;
     }
     void AbandonAll() {
+        std::unique_lock daemonRuns(daemon_);
         std::lock_guard guard(lock_);
         for (Exchange* exchange : waiting_) {
-            exchange->abandoned = exchange->resumed = true;
+            if (exchange->resumed.exchange(true)) continue;  // its resumption waits for this lock
+            exchange->abandoned = true;
             MHD_resume_connection(exchange->connection);
         }
         waiting_.clear();
+    }
+    // After this no resumption reaches the daemon, which may then stop.
+    void Seal() {
+        std::unique_lock daemonRuns(daemon_);
+        sealed_ = true;
     }
 
 private:
     std::mutex lock_;
     std::unordered_set<Exchange*> waiting_;
     bool closed_ = false;
+    std::shared_mutex daemon_;
+    bool sealed_ = false;
 };
 
 namespace {
@@ -283,6 +295,7 @@ void TIsapiHost::Stop() {
     module_->TerminateExtension(HSE_TERM_MUST_UNLOAD);
     inFlight_->AbandonAll();
     WaitForAnswers();
+    inFlight_->Seal();
     MHD_stop_daemon(daemon_);
     daemon_ = nullptr;
     deadlines_.reset();
