@@ -7,6 +7,7 @@
 #include "application.h"
 #include "format_text.h"
 #include "labeled_edit.h"
+#include "tollmere_client_intf.h"
 
 #include <QTabWidget>
 

@@ -15,6 +15,7 @@
 #include "string_table.h"
 #include "system_colors.h"
 #include "tollmere_client_factory.h"
+#include "tollmere_client_intf.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -4,13 +4,15 @@
 #pragma once
 
 #include "form.h"
-#include "tollmere_client_intf.h"
 
 #include <QList>
 #include <QPixmap>
 #include <memory>
 #include <string>
 
+class ITollmereService;
+class TDatabaseConfig;
+class TTollmereUserRecord;
 class QComboBox;
 class QLabel;
 class QModelIndex;

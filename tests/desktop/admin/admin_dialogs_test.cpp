@@ -5,12 +5,14 @@
 #include "db_config_form.h"
 #include "frm_log_in_tollmere.h"
 #include "modal_script.h"
+#include "options.h"
 #include "private_settings.h"
 #include "recording_help.h"
 #include "scripted_dialogs.h"
 #include "system_colors.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 

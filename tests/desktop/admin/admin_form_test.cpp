@@ -3,6 +3,7 @@
 #include "admins_data_set.h"
 #include "application.h"
 #include "credentials_dialog.h"
+#include "form_main.h"
 #include "live_service.h"
 #include "modal_script.h"
 #include "options.h"
@@ -522,6 +523,32 @@ TEST_F(AdminForm, AProxyAskingForCredentialsPromptsTheOperator) {
     ConnectFresh();
     EXPECT_EQ(Names(), QStringList{"root"});
     SetDefaultCredentialsPrompt(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainWindowAction, OpensAFreshRemoteAdministratorModallyAndFreesIt) {
+    PrivateSettings settings;
+    AppOptions->TollmereURLs() = QStringList{"http://a/tollmere.dll/soap/ITollmereService"};
+    ModalScript modals;
+    modals.Add("TollmereAdminForm", [](TForm& f) {
+        EXPECT_EQ(f.windowTitle(), "Tollmere Server Remote Administrator");
+        EXPECT_EQ(f.size(), QSize(711, 526));
+        auto* box = f.findChild<QComboBox*>("cbServerURL");
+        EXPECT_EQ(box->count(), 1);
+        EXPECT_EQ(box->currentText(), LoadStr(9519));
+        Click(f, "btnClose");
+    });
+    auto* action = FormMain->findChild<QAction*>("ActionConfigTollmere");
+    ASSERT_TRUE(action);
+    Application()->ProcessIdle();
+    ASSERT_TRUE(action->isEnabled());
+    action->trigger();
+    EXPECT_EQ(modals.shown, QStringList{"TollmereAdminForm"});
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_NE(window->objectName(), "TollmereAdminForm") << "the window is freed after its showing";
 }
 
 }  // namespace
