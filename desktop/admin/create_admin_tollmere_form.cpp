@@ -32,7 +32,8 @@ TCreateAdminTollmereForm::TCreateAdminTollmereForm(QWidget* owner) : TForm(owner
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);
-    setFixedSize(340, 214);
+    // Grows only where this platform's fonts need more room than the design.
+    setFixedSize(QSize(340, 214).expandedTo(sizeHint()));
 
     connect(btnCreate, &QPushButton::clicked, this, &TCreateAdminTollmereForm::btnCreateClick);
     connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });

@@ -53,7 +53,8 @@ TDBConfigForm::TDBConfigForm(QWidget* owner) : TForm(owner) {
     rbUseAccess->setChecked(true);
     SetAccessEnabled(true);
     SetSQLServerEnabled(false);
-    setFixedSize(487, 386);
+    // Grows only where this platform's fonts need more room than the design.
+    setFixedSize(QSize(487, 386).expandedTo(sizeHint()));
     Wire();
 }
 

@@ -36,7 +36,8 @@ TfrmLogInTollmere::TfrmLogInTollmere(QWidget* owner) : TForm(owner) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);
-    setFixedSize(340, 191);
+    // Grows only where this platform's fonts need more room than the design.
+    setFixedSize(QSize(340, 191).expandedTo(sizeHint()));
 
     cbRemember->setChecked(AppOptions->RememberLogInTollmere());
     if (cbRemember->isChecked()) {

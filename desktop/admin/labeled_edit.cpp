@@ -7,6 +7,7 @@ TLabeledEdit::TLabeledEdit(const QString& objectName, const QString& caption, QW
     setObjectName(objectName);
     label_->setObjectName(objectName + "Label");
     label_->setBuddy(this);
+    label_->setWordWrap(true);
 }
 
 void TLabeledEdit::AddTo(QBoxLayout* layout) {

@@ -61,6 +61,7 @@ TTollmereAdminForm::TTollmereAdminForm(QWidget* owner) : TForm(owner) {
     cdsAdmins->setObjectName("cdsAdmins");
     CreateActions();
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(CreateServerGroup());
     layout->addWidget(CreateDatabaseGroup());
     pcRemoteAdmin = new QTabWidget(this);
@@ -68,7 +69,8 @@ TTollmereAdminForm::TTollmereAdminForm(QWidget* owner) : TForm(owner) {
     pcRemoteAdmin->addTab(CreateAdministratorsPage(), "Tollmere Administrators");
     layout->addWidget(pcRemoteAdmin, 1);
     layout->addLayout(CreateBottomButtons());
-    setFixedSize(711, 526);
+    // Grows only where this platform's fonts need more room than the design.
+    setFixedSize(QSize(711, 526).expandedTo(sizeHint()));
 
     // The list of known addresses is copied once: later changes show when the window opens again.
     cbServerURL->addItems(AppOptions->TollmereURLs());
@@ -115,7 +117,8 @@ QWidget* TTollmereAdminForm::CreateServerGroup() {
     BindButton(btnConnect, actConnect);
     ImageDBConnection = new QLabel(group);
     ImageDBConnection->setObjectName("ImageDBConnection");
-    ImageDBConnection->setFixedSize(32, 32);
+    ImageDBConnection->// Grows only where this platform's fonts need more room than the design.
+    setFixedSize(QSize(32, 32).expandedTo(sizeHint()));
     ImageDBConnection->setAlignment(Qt::AlignCenter);
     ImageDBConnection->setPixmap(NotLoggedInIcon());
     ImageDBConnection->setToolTip("Not Logged In");
@@ -183,7 +186,9 @@ QWidget* TTollmereAdminForm::CreateAdministratorsPage() {
     buttons->addWidget(btnAddAdmin);
     buttons->addWidget(btnDeleteAdmin);
     buttons->addStretch();
+    // Narrow margins leave the grid the width of its three columns.
     auto* layout = new QVBoxLayout(tsAdministrators);
+    layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(buttons);
     layout->addWidget(dbgAdmins, 1);
     return tsAdministrators;
@@ -266,6 +271,7 @@ void TTollmereAdminForm::ShowDatabaseConfig(const TDatabaseConfig* config) {
     lblZKDBConnStatus->setText(configured ? "Database configured correctly for this Tollmere server"
                                           : "There is no database currently configured for this Tollmere server.");
     leZKConnStr->setText(configured ? Q(config->ConnectionString) : QString());
+    leZKConnStr->setCursorPosition(0);  // the provider first
     leZKConnStr->setEnabled(configured);
     leZKConnStr->SetColor(configured ? clWindow() : clScrollBar());
 }
