@@ -453,6 +453,30 @@ TEST_F(AdminForm, AnUnreachableAddressGetsTheConnectionErrorNamingTheBoxText) {
     EXPECT_TRUE(relay.Operations().empty());
 }
 
+// An address that does not look like the service's is asked about first:
+// No stops before any call with the text selected; Yes goes on with it.
+TEST_F(AdminForm, TheAddressCheckDecidesWhetherConnectGoesOn) {
+    struct Case { QString text; int answer; bool connectionError; } cases[] = {
+        {"http://127.0.0.1:1/other", mrNo, false},
+        {"   ", mrNo, false},
+        // Trimmed, nothing is left: the factory refuses and the error names the blanks.
+        {"   ", mrYes, true},
+    };
+    for (const Case& c : cases) {
+        dialogs.messages.clear();
+        dialogs.messageAnswers = {c.answer};
+        Connect(c.text);
+        ASSERT_EQ(dialogs.messages.size(), c.connectionError ? 2u : 1u) << c.text.toStdString();
+        EXPECT_EQ(dialogs.messages[0].buttons, (TMsgDlgButtons{mbYes, mbNo}));
+        if (c.connectionError)
+            EXPECT_EQ(dialogs.messages[1].text, QString(LoadStr(9523)).replace("%s", c.text));
+        else
+            EXPECT_EQ(Find<QComboBox>("cbServerURL")->lineEdit()->selectedText(), c.text);
+        EXPECT_EQ(Status(), "Not connected to Tollmere server");
+    }
+    EXPECT_TRUE(relay.Operations().empty());
+}
+
 TEST_F(AdminForm, ConnectIsEnabledByAnyTextButThePrompt) {
     struct Case { QString text; bool enabled; } cases[] = {
         {"", false}, {LoadStr(9519), false}, {"   ", true}, {"<enter a tollmere server url>", true}, {Address(), true},
