@@ -6,8 +6,8 @@
 #include "frm_log_in_tollmere.h"
 #include "modal_script.h"
 #include "options.h"
-#include "private_settings.h"
-#include "recording_help.h"
+#include "main_window_fixture.h"
+#include "recording_help_viewer.h"
 #include "scripted_dialogs.h"
 #include "system_colors.h"
 
@@ -159,7 +159,7 @@ TEST(DBConfigDialog, OpensOnAccessWithTheSQLServerFieldsOffAndGrey) {
 }
 
 TEST(DBConfigDialog, CancelAndHelp) {
-    RecordingHelp help;
+    RecordingHelpViewer help;
     ModalScript script;
     script.Add("DBConfigForm", [](TForm& f) {
         Click(f, "Button3");
@@ -167,12 +167,12 @@ TEST(DBConfigDialog, CancelAndHelp) {
     });
     TDBConfigForm form;
     EXPECT_EQ(form.ShowModal(), mrCancel);
-    EXPECT_EQ(help.topics, std::vector<int>{3706});
+    EXPECT_EQ(help.calls, QStringList{"topic  3706"});
 }
 
 class LogInDialog : public ::testing::Test {
 protected:
-    PrivateSettings settings;
+    MainWindowFixture settings;
 };
 
 TEST_F(LogInDialog, PreFillsOnlyWhenRemembering) {

@@ -7,8 +7,8 @@
 #include "live_service.h"
 #include "modal_script.h"
 #include "options.h"
-#include "private_settings.h"
-#include "recording_help.h"
+#include "main_window_fixture.h"
+#include "recording_help_viewer.h"
 #include "recording_relay.h"
 #include "scripted_dialogs.h"
 #include "string_table.h"
@@ -71,7 +71,7 @@ ModalScript::Step Cancel(const char* button) {
 
 class AdminForm : public ::testing::Test {
 protected:
-    PrivateSettings settings;
+    MainWindowFixture settings;
     LiveService live;
     RecordingRelay relay{HostBase(live)};
     ScriptedDialogs dialogs;
@@ -489,11 +489,11 @@ TEST_F(AdminForm, ConnectIsEnabledByAnyTextButThePrompt) {
 }
 
 TEST_F(AdminForm, HelpTopicDependsOnTheSession) {
-    RecordingHelp help;
+    RecordingHelpViewer help;
     Press("btnHelp");
     ConnectFresh();
     Press("btnHelp");
-    EXPECT_EQ(help.topics, (std::vector<int>{3692, 3634}));
+    EXPECT_EQ(help.calls, (QStringList{"topic  3692", "topic  3634"}));
 }
 
 // A failing call after the ping is not caught by the window.
@@ -554,7 +554,7 @@ TEST_F(AdminForm, AProxyAskingForCredentialsPromptsTheOperator) {
 namespace {
 
 TEST(MainWindowAction, OpensAFreshRemoteAdministratorModallyAndFreesIt) {
-    PrivateSettings settings;
+    MainWindowFixture settings;
     AppOptions->TollmereURLs() = QStringList{"http://a/tollmere.dll/soap/ITollmereService"};
     ModalScript modals;
     modals.Add("TollmereAdminForm", [](TForm& f) {
