@@ -3,11 +3,15 @@
 #include "action.h"
 #include "application.h"
 #include "date_time_text.h"
+#include "form_about.h"
+#include "form_check_for_updates.h"
 #include "image_list.h"
 #include "menu_item.h"
 #include "message_dialogs.h"
 #include "options.h"
 #include "pictures.h"
+#include "publisher.h"
+#include "shell_open.h"
 #include "string_table.h"
 #include "tollmere_admin_form.h"
 
@@ -123,7 +127,7 @@ void TFormMain::CreateActions() {
     ActionTips = NewAction("ActionTips", "Tips...", {}, image(kImageHelp), {}, this);
     // The windows behind these actions join the program with their own
     // branches of work; until each is wired here its action stays disabled.
-    for (TAction* pending : {ActionOptions, ActionCheckForUpdates, ActionTips})
+    for (TAction* pending : {ActionOptions, ActionTips})
         pending->setEnabled(false);
     // The action list belongs to the window: its shortcuts work wherever the focus is in it.
     addActions({ActionConfigTollmere, ActionOptions, ActionCheckForUpdates, ActionHelp,
@@ -157,8 +161,6 @@ void TFormMain::CreateMenus() {
     help->addSeparator();
     About1 = help->addAction(QStringLiteral("&About..."));
     About1->setObjectName(QStringLiteral("About1"));
-    // The About box joins the program with its own branch of work.
-    About1->setEnabled(false);
 }
 
 void TFormMain::CreateToolBar() {
@@ -317,16 +319,16 @@ void TFormMain::ActionOptionsExecute() {
 }
 
 void TFormMain::ActionCheckForUpdatesExecute(QObject* /*sender*/) {
-    // Shows the update check once its dialog is part of the program.
+    auto dialog = std::make_unique<TFormCheckForUpdates>(this);
+    // The desktop's answer is not examined: it shows its own errors.
+    if (dialog->ShowModal() == mrOk) ShellOpen("http://" + PublisherHost() + "/Clients/Login.asp");
 }
 
 void TFormMain::ActionTipsExecute() {
     // Shows the tip of the day once its dialog component is part of the program.
 }
 
-void TFormMain::About1Click() {
-    // Shows FormAbout once the About box is part of the program.
-}
+void TFormMain::About1Click() { FormAbout->ShowModal(); }
 
 void TFormMain::ActionHelpExecute() {
     Application()->HelpContext(kHelpTopicMain);

@@ -2,6 +2,7 @@
 // title, the long-lived windows, and the message loop.
 #include "application.h"
 #include "credentials_dialog.h"
+#include "form_about.h"
 #include "form_main.h"
 #include "pictures.h"
 
@@ -22,8 +23,10 @@ int main(int argc, char** argv) {
         // saves the settings after every other window has gone.
         auto mainForm = std::make_unique<TFormMain>();
         FormMain = mainForm.get();
-        // The options dialog (FormOptions) and then the About box (FormAbout)
-        // are created here, each into its unique_ptr after the main window's.
+        // The options dialog (FormOptions) is created here, into its
+        // unique_ptr after the main window's, before the About box.
+        auto aboutForm = std::make_unique<TFormAbout>();
+        FormAbout = aboutForm.get();
 
         FormMain->show();
         TApplication::exec();
