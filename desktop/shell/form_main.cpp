@@ -13,6 +13,7 @@
 #include "publisher.h"
 #include "shell_open.h"
 #include "string_table.h"
+#include "tollmere_admin_form.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -126,7 +127,7 @@ void TFormMain::CreateActions() {
     ActionTips = NewAction("ActionTips", "Tips...", {}, image(kImageHelp), {}, this);
     // The windows behind these actions join the program with their own
     // branches of work; until each is wired here its action stays disabled.
-    for (TAction* pending : {ActionConfigTollmere, ActionOptions, ActionTips})
+    for (TAction* pending : {ActionOptions, ActionTips})
         pending->setEnabled(false);
     // The action list belongs to the window: its shortcuts work wherever the focus is in it.
     addActions({ActionConfigTollmere, ActionOptions, ActionCheckForUpdates, ActionHelp,
@@ -307,8 +308,10 @@ void TFormMain::TimerCheckForUpdatesTimer() {
     ActionCheckForUpdates->Execute();
 }
 
+// Each opening starts a fresh Remote Administrator: no session, no client.
 void TFormMain::ActionConfigTollmereExecute() {
-    // Opens the Remote Administrator once its window is part of the program.
+    auto form = std::make_unique<TTollmereAdminForm>();
+    form->ShowModal();
 }
 
 void TFormMain::ActionOptionsExecute() {

@@ -1,6 +1,7 @@
 // The program entry of Varnholt: the application object, its help file and
 // title, the long-lived windows, and the message loop.
 #include "application.h"
+#include "credentials_dialog.h"
 #include "form_about.h"
 #include "form_main.h"
 #include "pictures.h"
@@ -13,6 +14,9 @@ int main(int argc, char** argv) {
         application.SetHelpFile(QStringLiteral("Help/Wardenfell_HELP.qhc"));
         application.SetTitle(QStringLiteral("Varnholt"));
         application.setWindowIcon(ProgramIcon());
+        // A server or proxy that asks for credentials asks the operator.
+        TDialogCredentialsPrompt credentialsPrompt;
+        SetDefaultCredentialsPrompt(&credentialsPrompt);
 
         // The application owns its windows: made in this order, destroyed in
         // the reverse one, so the main window goes last and its FormDestroy
