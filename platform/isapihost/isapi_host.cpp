@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -166,6 +168,15 @@ bool PathBelowPrefix(const std::string& url, const std::string& prefix, std::str
     return pathInfo.empty() || pathInfo.front() == '/';
 }
 
+// The library's complaints reach standard error while the daemon starts (a
+// bad key or certificate); later ones are about single connections, such as
+// each slow client closed at its deadline, and would flood the log under attack.
+void LogServerMessage(void* starting, const char* format, va_list arguments) {
+    if (!static_cast<std::atomic<bool>*>(starting)->load()) return;
+    std::fputs("isapi-host: ", stderr);
+    std::vfprintf(stderr, format, arguments);
+}
+
 }  // namespace
 
 struct TIsapiHost::Callbacks {
@@ -253,9 +264,10 @@ void TIsapiHost::StartDaemon() {
     unsigned flags = MHD_USE_EPOLL | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_TURBO | MHD_ALLOW_SUSPEND_RESUME |
                      MHD_USE_ERROR_LOG;
     std::vector<MHD_OptionItem> items = {
+        // Options of a function and its argument take the function as the number.
+        {MHD_OPTION_EXTERNAL_LOGGER, reinterpret_cast<intptr_t>(&LogServerMessage), &starting_},
         {MHD_OPTION_LISTEN_SOCKET, listen_->Fd(), nullptr},
         {MHD_OPTION_THREAD_POOL_SIZE, kIoThreads, nullptr},
-        // Options of a function and its argument take the function as the number.
         {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&Callbacks::Connection), this},
         {MHD_OPTION_URI_LOG_CALLBACK, reinterpret_cast<intptr_t>(&Callbacks::LogUri), this},
         {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Callbacks::Completed), this},
@@ -271,8 +283,10 @@ void TIsapiHost::StartDaemon() {
         items.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, cert.data()});
     }
     items.push_back({MHD_OPTION_END, 0, nullptr});
+    starting_ = true;
     daemon_ = MHD_start_daemon(flags, 0, nullptr, nullptr, &Callbacks::OnRequest, this, MHD_OPTION_ARRAY,
                                items.data(), MHD_OPTION_END);
+    starting_ = false;
     if (!daemon_) throw std::runtime_error("cannot start serving on " + options_.listen);
 }
 

@@ -64,6 +64,7 @@ private:
     MHD_Daemon* daemon_ = nullptr;
     bool tls_ = false;
     bool stopCalled_ = false;
+    std::atomic<bool> starting_{false};  // the daemon's messages are shown only meanwhile
     std::atomic<bool> stopping_{false};
     std::atomic<int> unanswered_{0};  // requests handed to the module whose answer is not sent yet
 };
