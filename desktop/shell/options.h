@@ -11,8 +11,10 @@ class TOptions {
 public:
     // Loads every setting from the registry, or its default.
     TOptions();
-    // Saves every setting once more (batch flag cleared first).
-    virtual ~TOptions();
+    // Saves every setting once more (batch flag cleared first); a failure of
+    // that save is thrown to whoever destroys the object, unless another
+    // error is already unwinding.
+    virtual ~TOptions() noexcept(false);
     TOptions(const TOptions&) = delete;
     TOptions& operator=(const TOptions&) = delete;
 
@@ -59,6 +61,9 @@ public:
 private:
     void LoadFromRegistry();
     void SetDefaults();
+    // Stores value and saves, when it differs from the held one.
+    template <class T>
+    void Change(T& field, const T& value);
 
     bool FShowTipsOnStartUp;
     TDateTime FLastUpdateCheck;
