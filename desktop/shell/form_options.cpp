@@ -22,6 +22,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -100,6 +101,8 @@ TFormOptions::TFormOptions(QWidget* owner) : TForm(owner) {
 
 void TFormOptions::BuildControls() {
     PageControlOpt = Named<QTabWidget>("PageControlOpt");
+    // Every tab stays in sight: the dialog grows to hold them rather than scroll them.
+    PageControlOpt->tabBar()->setUsesScrollButtons(false);
     PageControlOpt->addTab(BuildStartUpPage(), "Start Up");
     PageControlOpt->addTab(BuildUpdatesPage(), "Check For Updates");
     PageControlOpt->addTab(BuildServerPage(), "Tollmere Connections");
@@ -285,14 +288,16 @@ void TFormOptions::WireContextPopups() {
 }
 
 // The focus leaving the port edit for another control of the dialog; the
-// window losing the focus to another window is no exit.
+// window losing the focus to another window is no exit. The edit ends its own
+// focus-out first, so that the selection the check makes stays.
 bool TFormOptions::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lePSPort && event->type() == QEvent::FocusOut) {
-        auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            lePSPortExit(lePSPort);
-    }
-    return TForm::eventFilter(watched, event);
+    if (watched != lePSPort || event->type() != QEvent::FocusOut)
+        return TForm::eventFilter(watched, event);
+    auto reason = static_cast<QFocusEvent*>(event)->reason();
+    static_cast<QObject*>(lePSPort)->event(event);
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        lePSPortExit(lePSPort);
+    return true;
 }
 
 // ---- load and store -------------------------------------------------------
