@@ -99,6 +99,8 @@ void TALSTipDlg::ShowFirstTip(TTipsForm& form) const {
 }
 
 void TALSTipDlg::PlaceForm(TTipsForm& form) const {
+    // The size the form will show with: styled, and laid out for its tip.
+    form.ensurePolished();
     form.adjustSize();
     QWidget* main = Position == posFormCenter ? MainForm() : nullptr;
     QRect around = main ? main->frameGeometry() : form.screen()->availableGeometry();

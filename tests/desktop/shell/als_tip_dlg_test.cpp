@@ -2,12 +2,15 @@
 
 #include "exceptions.h"
 #include "form.h"
+#include "form_main.h"
+#include "options.h"
 #include "private_registry.h"
 #include "registry.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -28,6 +31,12 @@ struct Showing {
 
 QLabel* Label(TForm& form, const char* name) { return form.findChild<QLabel*>(name); }
 QPushButton* Button(TForm& form, const char* name) { return form.findChild<QPushButton*>(name); }
+
+std::optional<int32_t> StoredTipIn(const char* key) {
+    TRegistry reg;
+    if (!reg.OpenKey(key, false) || !reg.ValueExists("CurrentTip")) return std::nullopt;
+    return reg.ReadInteger("CurrentTip");
+}
 
 class TipDlgTest : public ::testing::Test {
 protected:
@@ -64,11 +73,7 @@ protected:
         return showing;
     }
 
-    static std::optional<int32_t> StoredTip(const char* key = kTipsKey) {
-        TRegistry reg;
-        if (!reg.OpenKey(key, false) || !reg.ValueExists("CurrentTip")) return std::nullopt;
-        return reg.ReadInteger("CurrentTip");
-    }
+    static std::optional<int32_t> StoredTip() { return StoredTipIn(kTipsKey); }
     static void StoreTip(int32_t index) {
         TRegistry reg;
         ASSERT_TRUE(reg.OpenKey(kTipsKey, true));
@@ -301,4 +306,50 @@ TEST_F(TipDlgTest, TipsFromAnIniFileSection) {
     Showing none = Run();
     EXPECT_EQ(none.tips, QStringList{""});
     EXPECT_TRUE(dlg.Tips.isEmpty());
+}
+
+TEST_F(TipDlgTest, FormCentreOpensOverTheMainWindow) {
+    QMainWindow mainWindow;
+    mainWindow.setGeometry(100, 80, 700, 500);
+    mainWindow.show();
+    dlg.Position = posFormCenter;
+    QRect opened;
+    SetModalAnswer([&](TForm& form) { opened = form.frameGeometry(); });
+    dlg.Execute();
+    // Centre on centre; the window frame, which the window system adds, may
+    // shift it by its own width.
+    const QPoint offset = opened.center() - mainWindow.frameGeometry().center();
+    EXPECT_LE(std::abs(offset.x()), 3) << offset.x();
+    EXPECT_LE(std::abs(offset.y()), 3) << offset.y();
+}
+
+// The main window's own tips, and what it keeps of the dialog's box.
+TEST(MainWindowTips, TheEmbeddedTipsShowAndTheBoxBecomesTheSetting) {
+    PrivateRegistry registry;
+    TFormMain main;
+    FormMain = &main;
+    Showing showing;
+    SetModalAnswer([&](TForm& form) {
+        showing.caption = form.windowTitle();
+        showing.tips << Label(form, "TipLbl")->text();
+        form.findChild<QCheckBox*>("ShowChk")->setChecked(false);
+        form.SetModalResult(mrOk);
+    });
+    main.ActionTipsExecute();
+    SetModalAnswer({});
+    FormMain = nullptr;
+
+    EXPECT_EQ(showing.caption, "Varnholt Tips");
+    ASSERT_EQ(showing.tips.size(), 1);
+    EXPECT_FALSE(showing.tips[0].isEmpty());
+    EXPECT_FALSE(showing.tips[0].contains("nl;"));
+    EXPECT_FALSE(AppOptions->ShowTipsOnStartUp());
+    EXPECT_EQ(StoredTipIn("\\Software\\Wardenfell\\Harlmoor\\Tips"), 0);
+
+    const QStringList tips = main.findChild<TALSTipDlg*>("ALSTipDlg1")->Tips;
+    EXPECT_GE(tips.size(), 30);
+    EXPECT_GE(tips.filter("nl;nl;").size(), 5);
+    TRegistry options;
+    ASSERT_TRUE(options.OpenKey("\\Software\\Wardenfell\\Harlmoor\\Options", false));
+    EXPECT_EQ(options.ReadInteger("ShowTips"), 0);
 }
