@@ -71,7 +71,7 @@ std::optional<QString> ReadPassword(const TRegistry& reg, const char* name) {
         return std::nullopt;
     try {
         return Loaded(UnprotectData(reg.ReadBinaryData(name), DataScope::CurrentUser));
-    } catch (const DataProtectionError&) {
+    } catch (const std::exception&) {  // another user's, another machine's, or damaged
         return std::nullopt;
     }
 }
@@ -98,7 +98,7 @@ void WritePassword(TRegistry& reg, const char* name, const QString& password) {
     std::vector<uint8_t> blob;
     try {
         blob = ProtectData(Stored(password), DataScope::CurrentUser);
-    } catch (const DataProtectionError&) {
+    } catch (const std::exception&) {
         FailedToSet(name);
     }
     reg.WriteBinaryData(name, blob);
@@ -162,9 +162,9 @@ void TOptions::LoadFromRegistry() {
         Assign(FUseProxyAuth, ReadBool(reg, "UseProxyAuth"));
         Assign(FProxyUserName, ReadText(reg, "ProxyUserName"));
         Assign(FProxyPassword, ReadPassword(reg, "ProxyPassword"));
-    } catch (const ERegistryError&) {
-        // A damaged settings file: the defaults stand. Saving reports the
-        // damage and leaves the file for the operator to mend.
+    } catch (const std::exception&) {
+        // Loading never fails. A damaged settings file leaves the defaults;
+        // saving reports the damage and leaves the file for the operator to mend.
     }
 }
 

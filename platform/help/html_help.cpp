@@ -1,23 +1,16 @@
 #include "html_help.h"
 
+#include "qt_help_viewer.h"
+
 namespace {
 
-// Stands in until the help window lands: opens nothing.
-class NoHelp : public HelpViewer {
-public:
-    void OpenTopic(const QString&, int) override {}
-    void ShowContents(const QString&) override {}
-    void ShowPopup(const HH_POPUP&) override {}
-};
-
-NoHelp noHelp;
 HelpViewer* installed = nullptr;
 
 }  // namespace
 
 void SetHelpViewer(HelpViewer* viewer) { installed = viewer; }
 
-HelpViewer& CurrentHelpViewer() { return installed ? *installed : noHelp; }
+HelpViewer& CurrentHelpViewer() { return installed ? *installed : ProgramHelpViewer(); }
 
 void HtmlHelp(const QString& helpFile, unsigned command, int topic, const HH_POPUP* popup) {
     HelpViewer& viewer = CurrentHelpViewer();
