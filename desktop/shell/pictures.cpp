@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPolygonF>
 #include <QRadialGradient>
 #include <cmath>
 #include <functional>
@@ -114,18 +115,10 @@ void DrawGlobe(QPainter& p, const QRectF& r) {
 }
 
 void DrawDownArrow(QPainter& p) {
-    QPainterPath arrow;
-    arrow.moveTo(21, 13);
-    arrow.lineTo(27, 13);
-    arrow.lineTo(27, 21);
-    arrow.lineTo(31, 21);
-    arrow.lineTo(24, 30);
-    arrow.lineTo(17, 21);
-    arrow.lineTo(21, 21);
-    arrow.closeSubpath();
+    const QPolygonF arrow{{21, 13}, {27, 13}, {27, 21}, {31, 21}, {24, 30}, {17, 21}, {21, 21}};
     p.setPen(QPen(QColor(0x1b, 0x5e, 0x20), 1.2));
     p.setBrush(Vertical(13, 30, QColor(0x9c, 0xe8, 0x7a), QColor(0x2e, 0x9b, 0x32)));
-    p.drawPath(arrow);
+    p.drawPolygon(arrow);
 }
 
 void DrawQuestionDisc(QPainter& p) {
@@ -181,17 +174,9 @@ QIcon ProgramIcon() {
         p.setPen(QPen(QColor(0x0f, 0x3d, 0x3e), 1));
         p.setBrush(Vertical(1, 31, QColor(0x2f, 0x9e, 0x94), QColor(0x12, 0x52, 0x58)));
         p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
-        QPainterPath v;
-        v.moveTo(6, 6);
-        v.lineTo(11.5, 6);
-        v.lineTo(16, 20);
-        v.lineTo(20.5, 6);
-        v.lineTo(26, 6);
-        v.lineTo(18.5, 27);
-        v.lineTo(13.5, 27);
-        v.closeSubpath();
+        const QPolygonF v{{6, 6}, {11.5, 6}, {16, 20}, {20.5, 6}, {26, 6}, {18.5, 27}, {13.5, 27}};
         p.setPen(QPen(QColor(0x0b, 0x2f, 0x30), 0.8));
         p.setBrush(Vertical(6, 27, QColor(0xff, 0xff, 0xff), QColor(0xd8, 0xf0, 0xec)));
-        p.drawPath(v);
+        p.drawPolygon(v);
     });
 }

@@ -4,7 +4,7 @@
 #include "form.h"
 #include "form_main.h"
 #include "options.h"
-#include "private_registry.h"
+#include "private_settings.h"
 #include "registry.h"
 
 #include <QCheckBox>
@@ -18,6 +18,10 @@
 #include <optional>
 
 namespace {
+
+QString FileIn(const PrivateSettings& settings, const QString& name) {
+    return QDir(settings.Folder()).filePath(name);
+}
 
 const char* const kTipsKey = "\\Software\\Wardenfell\\Harlmoor\\Tips";
 
@@ -40,7 +44,7 @@ std::optional<int32_t> StoredTipIn(const char* key) {
 
 class TipDlgTest : public ::testing::Test {
 protected:
-    PrivateRegistry registry;
+    PrivateSettings settings;
     TALSTipDlg dlg;
 
     void SetUp() override {
@@ -114,7 +118,7 @@ TEST_F(TipDlgTest, AnEmptyListOpensWithoutATipAndKeepsThePosition) {
         {-7, -7},
     };
     for (const Case& c : cases) {
-        PrivateRegistry fresh;
+        PrivateSettings fresh;
         if (c.stored) StoreTip(*c.stored);
         Showing showing = Run();
         ASSERT_TRUE(showing.opened);
@@ -205,9 +209,9 @@ TEST_F(TipDlgTest, FailuresBeforeTheDialogOpensWriteNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PrivateRegistry fresh;
+        PrivateSettings fresh;
         c.prepare();
-        QFile file(QDir(fresh.UserFolder()).filePath("current_user.reg"));
+        QFile file(FileIn(fresh, "current_user.reg"));
         QByteArray before = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         file.close();
         dlg.RegistryKey = c.key;
@@ -222,11 +226,13 @@ TEST_F(TipDlgTest, FailuresBeforeTheDialogOpensWriteNothing) {
 
 TEST_F(TipDlgTest, AKeyThatCannotBeMadeIsLeftUnwrittenWithoutAnError) {
     // No one, not even root, makes folders in /proc.
-    setenv("WARDENFELL_MACHINE_REGISTRY_DIR", "/proc/no-such-registry-folder", 1);
+    const QByteArray machine = qgetenv("WARDENFELL_MACHINE_REGISTRY_DIR");
+    qputenv("WARDENFELL_MACHINE_REGISTRY_DIR", "/proc/no-such-registry-folder");
     dlg.RegistryRoot = LOCAL_MACHINE;
     Showing showing;
     EXPECT_NO_THROW(showing = Run({"NextBtn"}));
     EXPECT_EQ(showing.tips, (QStringList{"tip 0", "tip 1"}));
+    qputenv("WARDENFELL_MACHINE_REGISTRY_DIR", machine);
 }
 
 TEST_F(TipDlgTest, CaptionsHeadingsAndTheBox) {
@@ -275,7 +281,7 @@ TEST_F(TipDlgTest, TipsFromTheRegistryAreItsTextValues) {
 }
 
 TEST_F(TipDlgTest, TipsFromAnIniFileSection) {
-    const QString path = registry.Path("tips.ini");
+    const QString path = FileIn(settings, "tips.ini");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("[Tips]\n2=second in name, first in file\n1=nl;heading\nempty=\n[Empty]\n");
@@ -285,7 +291,7 @@ TEST_F(TipDlgTest, TipsFromAnIniFileSection) {
         {path, "tips", true, {"kept", "second in name, first in file", "nl;heading", ""}},
         {path, "Empty", true, {"kept"}},
         {path, "Missing", true, {"kept"}},
-        {registry.Path("missing.ini"), "Tips", false, {"kept"}},
+        {FileIn(settings, "missing.ini"), "Tips", false, {"kept"}},
         {"", "Tips", false, {"kept"}},
         {path, "", false, {"kept"}},
     };
@@ -302,7 +308,7 @@ TEST_F(TipDlgTest, TipsFromAnIniFileSection) {
     dlg.INIFile = path;
     dlg.INISection = "Tips";
     EXPECT_EQ(Run().tips[0], "second in name, first in file");
-    dlg.INIFile = registry.Path("missing.ini");
+    dlg.INIFile = FileIn(settings, "missing.ini");
     Showing none = Run();
     EXPECT_EQ(none.tips, QStringList{""});
     EXPECT_TRUE(dlg.Tips.isEmpty());
@@ -325,7 +331,7 @@ TEST_F(TipDlgTest, FormCentreOpensOverTheMainWindow) {
 
 // The main window's own tips, and what it keeps of the dialog's box.
 TEST(MainWindowTips, TheEmbeddedTipsShowAndTheBoxBecomesTheSetting) {
-    PrivateRegistry registry;
+    PrivateSettings settings;
     TFormMain main;
     FormMain = &main;
     Showing showing;

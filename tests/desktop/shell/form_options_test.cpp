@@ -5,7 +5,8 @@
 #include "form_main.h"
 #include "html_help.h"
 #include "options.h"
-#include "private_registry.h"
+#include "private_settings.h"
+#include "recording_help_viewer.h"
 #include "scripted_dialogs.h"
 #include "string_table.h"
 
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <sys/inotify.h>
@@ -32,14 +34,6 @@
 #include <optional>
 
 namespace {
-
-struct RecordingHelp : HelpViewer {
-    std::vector<int> topics;
-    std::vector<HH_POPUP> popups;
-    void OpenTopic(const QString&, int topic) override { topics.push_back(topic); }
-    void ShowContents(const QString&) override {}
-    void ShowPopup(const HH_POPUP& popup) override { popups.push_back(popup); }
-};
 
 // Counts the times the user's registry file is replaced: every save lands
 // through a rename over it.
@@ -73,14 +67,13 @@ private:
 
 class OptionsDialogTest : public ::testing::Test {
 protected:
-    PrivateRegistry registry;
+    PrivateSettings settings;
     ScriptedDialogs dialogs;
-    RecordingHelp help;
+    RecordingHelpViewer help;
     std::unique_ptr<TFormMain> main;
     std::unique_ptr<TFormOptions> form;
 
     void SetUp() override {
-        SetHelpViewer(&help);
         main = std::make_unique<TFormMain>();
         FormMain = main.get();
         form = std::make_unique<TFormOptions>();
@@ -91,7 +84,6 @@ protected:
         form.reset();
         FormOptions = nullptr;
         main.reset();
-        SetHelpViewer(nullptr);
     }
 
     template <class T> T* Find(const char* name) const {
@@ -407,7 +399,7 @@ TEST_F(OptionsDialogTest, StoringAnUnchangedDialogWritesTheRegistryOnce) {
     AppOptions->SetTollmereURLs({"http://a", "http://b"});
     // Shown as a week, so the store changes a value: outside a batch that alone would save.
     AppOptions->SetCheckUpdatesDays(10);
-    RegistryWrites writes(registry.UserFolder());
+    RegistryWrites writes(settings.Folder());
     AppOptions->SaveToRegistry();
     const int oneSave = writes.Count();
     ASSERT_GT(oneSave, 0);
@@ -422,13 +414,14 @@ TEST_F(OptionsDialogTest, StoringAnUnchangedDialogWritesTheRegistryOnce) {
 TEST_F(OptionsDialogTest, AFailedSaveStillEndsTheBatchAndKeepsTheValuesInMemory) {
     form->LoadFromOptions();
     Edit("leProxyServer")->setText("proxy.new");
-    QFile blocker(registry.Path("blocker"));
+    // A folder inside a plain file can never be made.
+    QFile blocker(QDir(settings.Folder()).filePath("blocker"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    setenv("WARDENFELL_USER_REGISTRY_DIR", registry.Path("blocker/user").toUtf8(), 1);
+    qputenv("WARDENFELL_USER_REGISTRY_DIR", blocker.fileName().toUtf8() + "/user");
     EXPECT_ANY_THROW(form->StoreToOptions());
     EXPECT_FALSE(AppOptions->FUpdating);
     EXPECT_EQ(AppOptions->ProxyName(), "proxy.new");
-    setenv("WARDENFELL_USER_REGISTRY_DIR", registry.UserFolder().toUtf8(), 1);
+    qputenv("WARDENFELL_USER_REGISTRY_DIR", settings.Folder().toUtf8());
 }
 
 TEST_F(OptionsDialogTest, OnlyOKStoresAndEveryShowingOpensOnTheStartUpPage) {
@@ -462,15 +455,24 @@ TEST_F(OptionsDialogTest, OnlyOKStoresAndEveryShowingOpensOnTheStartUpPage) {
 
 TEST_F(OptionsDialogTest, HelpOpensTheTopicOfThePageShowing) {
     form->LoadFromOptions();
+    Application()->SetHelpFile("Help/Wardenfell_HELP.qhc");
     const int topics[] = {4026, 3517, 3681, 3941};
     for (int page = 0; page < 4; ++page) {
-        help.topics.clear();
+        help.calls.clear();
         Find<QTabWidget>("PageControlOpt")->setCurrentIndex(page);
         Find<QPushButton>("ButtonHelp")->click();
-        EXPECT_EQ(help.topics, std::vector<int>{topics[page]}) << page;
+        EXPECT_EQ(help.calls, QStringList{QString("topic Help/Wardenfell_HELP.qhc %1").arg(topics[page])});
     }
     EXPECT_EQ(Find<QPushButton>("ButtonHelp")->text(), "&Help...");
-    EXPECT_EQ(Action("actHelp")->shortcut(), QKeySequence(Qt::Key_F1));
+
+    // F1 wherever the focus is in the dialog.
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    Find<QTabWidget>("PageControlOpt")->setCurrentIndex(3);
+    Edit("lePSPort")->setFocus();
+    help.calls.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    EXPECT_EQ(help.calls, QStringList{"topic Help/Wardenfell_HELP.qhc 3941"});
 }
 
 TEST_F(OptionsDialogTest, EachGroupShowsItsTextPopupOverItsTopCentre) {
