@@ -4,13 +4,18 @@
 #include "als_tip_dlg.h"
 #include "application.h"
 #include "date_time_text.h"
+#include "form_about.h"
+#include "form_check_for_updates.h"
 #include "form_options.h"
 #include "image_list.h"
 #include "menu_item.h"
 #include "message_dialogs.h"
 #include "options.h"
 #include "pictures.h"
+#include "publisher.h"
+#include "shell_open.h"
 #include "string_table.h"
+#include "tollmere_admin_form.h"
 #include "varnholt_tips.h"
 
 #include <QGuiApplication>
@@ -25,6 +30,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 TFormMain* FormMain = nullptr;
@@ -123,10 +129,6 @@ void TFormMain::CreateActions() {
                            QKeySequence(Qt::Key_F1), this);
     ActionHelpIndex = NewAction("ActionHelpIndex", "Help &Index", {}, image(kImageHelp), {}, this);
     ActionTips = NewAction("ActionTips", "Tips...", {}, image(kImageHelp), {}, this);
-    // The windows behind these actions join the program with their own
-    // branches of work; until each is wired here its action stays disabled.
-    for (TAction* pending : {ActionConfigTollmere, ActionCheckForUpdates})
-        pending->setEnabled(false);
     // The action list belongs to the window: its shortcuts work wherever the focus is in it.
     addActions({ActionConfigTollmere, ActionOptions, ActionCheckForUpdates, ActionHelp,
                 ActionHelpIndex, ActionTips});
@@ -159,8 +161,6 @@ void TFormMain::CreateMenus() {
     help->addSeparator();
     About1 = help->addAction(QStringLiteral("&About..."));
     About1->setObjectName(QStringLiteral("About1"));
-    // The About box joins the program with its own branch of work.
-    About1->setEnabled(false);
 }
 
 void TFormMain::CreateToolBar() {
@@ -326,8 +326,10 @@ void TFormMain::TimerCheckForUpdatesTimer() {
     ActionCheckForUpdates->Execute();
 }
 
+// Each opening starts a fresh Remote Administrator: no session, no client.
 void TFormMain::ActionConfigTollmereExecute() {
-    // Opens the Remote Administrator once its window is part of the program.
+    auto form = std::make_unique<TTollmereAdminForm>();
+    form->ShowModal();
 }
 
 void TFormMain::ActionOptionsExecute() {
@@ -336,14 +338,14 @@ void TFormMain::ActionOptionsExecute() {
 }
 
 void TFormMain::ActionCheckForUpdatesExecute(QObject* /*sender*/) {
-    // Shows the update check once its dialog is part of the program.
+    auto dialog = std::make_unique<TFormCheckForUpdates>(this);
+    // The desktop's answer is not examined: it shows its own errors.
+    if (dialog->ShowModal() == mrOk) ShellOpen("http://" + PublisherHost() + "/Clients/Login.asp");
 }
 
 void TFormMain::ActionTipsExecute() { AppOptions->SetShowTipsOnStartUp(ALSTipDlg1->Execute()); }
 
-void TFormMain::About1Click() {
-    // Shows FormAbout once the About box is part of the program.
-}
+void TFormMain::About1Click() { FormAbout->ShowModal(); }
 
 void TFormMain::ActionHelpExecute() {
     Application()->HelpContext(kHelpTopicMain);

@@ -1,6 +1,8 @@
 // The program entry of Varnholt: the application object, its help file and
 // title, the long-lived windows, and the message loop.
 #include "application.h"
+#include "credentials_dialog.h"
+#include "form_about.h"
 #include "form_main.h"
 #include "form_options.h"
 #include "pictures.h"
@@ -13,6 +15,9 @@ int main(int argc, char** argv) {
         application.SetHelpFile(QStringLiteral("Help/Wardenfell_HELP.qhc"));
         application.SetTitle(QStringLiteral("Varnholt"));
         application.setWindowIcon(ProgramIcon());
+        // A server or proxy that asks for credentials asks the operator.
+        TDialogCredentialsPrompt credentialsPrompt;
+        SetDefaultCredentialsPrompt(&credentialsPrompt);
 
         // The application owns its windows: made in this order, destroyed in
         // the reverse one, so the main window goes last and its FormDestroy
@@ -21,8 +26,8 @@ int main(int argc, char** argv) {
         FormMain = mainForm.get();
         auto optionsForm = std::make_unique<TFormOptions>();
         FormOptions = optionsForm.get();
-        // The About box (FormAbout) is created here, into its unique_ptr after
-        // the options dialog's.
+        auto aboutForm = std::make_unique<TFormAbout>();
+        FormAbout = aboutForm.get();
 
         FormMain->show();
         TApplication::exec();
