@@ -6,6 +6,7 @@
 #include "html_help.h"
 #include "options.h"
 #include "private_settings.h"
+#include "raw_http_server.h"
 #include "recording_help_viewer.h"
 #include "scripted_dialogs.h"
 #include "string_table.h"
@@ -504,20 +505,27 @@ TEST_F(OptionsDialogTest, EachGroupShowsItsTextPopupOverItsTopCentre) {
 
 TEST_F(OptionsDialogTest, CheckNowShowsTheDateACheckStoredAndCancelKeepsIt) {
     AppOptions->SetLastUpdateCheck(36526.0);
-    const TDateTime today = std::floor(NowLocal());
+    RawHttpServer publisher(RawReply("HTTP/1.1 200 OK", "True"));
+    qputenv("WARDENFELL_PUBLISHER", publisher.Address().c_str());
+    QStringList dialogsShown;
     SetModalAnswer([&](TForm& f) {
-        if (f.objectName() == "FormOptions") {
-            EXPECT_EQ(f.findChild<QLabel*>("LabelLastCheck")->text(), "Unknown");
-            // The update check that Check Now opens stores the date of its success.
-            AppOptions->SetLastUpdateCheck(today);
-            f.findChild<QPushButton*>("ButtonCheckNow")->click();
-            EXPECT_EQ(f.findChild<QLabel*>("LabelLastCheck")->text(),
-                      QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
-            f.findChild<QPushButton*>("Button3")->click();
-        } else {
+        dialogsShown << f.objectName();
+        if (f.objectName() != "FormOptions") {
+            // The update check, run for real against the publisher on loopback.
+            auto* status = f.findChild<QLabel*>("LabelStatus");
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !publisher.Requests().empty(); }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !status->text().startsWith("Checking"); }, 5000));
             f.SetModalResult(mrCancel);
+            return;
         }
+        EXPECT_EQ(f.findChild<QLabel*>("LabelLastCheck")->text(), "Unknown");
+        f.findChild<QPushButton*>("ButtonCheckNow")->click();
+        EXPECT_EQ(f.findChild<QLabel*>("LabelLastCheck")->text(),
+                  QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+        f.findChild<QPushButton*>("Button3")->click();
     });
     main->ActionOptionsExecute();
-    EXPECT_EQ(Reloaded()->LastUpdateCheck(), today);
+    qunsetenv("WARDENFELL_PUBLISHER");
+    EXPECT_EQ(dialogsShown.size(), 2);
+    EXPECT_EQ(Reloaded()->LastUpdateCheck(), std::floor(NowLocal()));
 }
