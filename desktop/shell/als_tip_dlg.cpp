@@ -19,14 +19,10 @@ const char* const kCurrentTip = "CurrentTip";
 
 std::string KeyPath(const QString& key) { return key.toStdString(); }
 
-HKEY RootKey(TRegRoot root) {
-    switch (root) {
-    case LOCAL_MACHINE: return HKEY_LOCAL_MACHINE;
-    case CURRENT_CONFIG: return HKEY_CURRENT_CONFIG;
-    case CURRENT_USER: break;
-    }
-    return HKEY_CURRENT_USER;
-}
+// The registry's roots, in the order of TRegRoot.
+constexpr HKEY kRoots[] = {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CURRENT_CONFIG};
+
+HKEY RootKey(TRegRoot root) { return kRoots[root]; }
 
 QWidget* MainForm() {
     for (QWidget* window : QApplication::topLevelWidgets())
