@@ -1,5 +1,8 @@
 -- The service's account table for an SQLite database file (the Jet stand-in).
 -- Date-times are text 'YYYY-MM-DD HH:MM:SS.SSS' (UTC); booleans are 0/1.
+-- Write-ahead logging lets the service's readers and its writer work at once;
+-- the service switches a file to it in any case.
+PRAGMA journal_mode = WAL;
 CREATE TABLE IF NOT EXISTS [TollmereUsers] (
     [TollmereUserID] INTEGER PRIMARY KEY AUTOINCREMENT,
     [IsAdministrator] BOOLEAN NOT NULL DEFAULT 0,
@@ -11,3 +14,8 @@ CREATE TABLE IF NOT EXISTS [TollmereUsers] (
     [DateTimeSessionExpires] DATETIME,
     [Deleted] BOOLEAN NOT NULL DEFAULT 0
 );
+-- A log-in searches by name, a session check by identifier, the administrator
+-- list by flag; each finds its rows without reading the table.
+CREATE INDEX IF NOT EXISTS [IX_TollmereUsers_UserName] ON [TollmereUsers] ([UserName]);
+CREATE INDEX IF NOT EXISTS [IX_TollmereUsers_SessionID] ON [TollmereUsers] ([SessionID]);
+CREATE INDEX IF NOT EXISTS [IX_TollmereUsers_IsAdministrator] ON [TollmereUsers] ([IsAdministrator], [Deleted]);

@@ -12,3 +12,15 @@ CREATE TABLE [dbo].[TollmereUsers] (
     [DateTimeSessionExpires] DATETIME2(3) NULL,
     [Deleted] BIT NOT NULL CONSTRAINT [DF_TollmereUsers_Deleted] DEFAULT 0
 );
+GO
+-- A log-in searches by name, a session check by identifier, the administrator
+-- list by flag; each finds its rows without reading the table.
+IF NOT EXISTS (SELECT * FROM sys.indexes WHERE name = N'IX_TollmereUsers_UserName'
+               AND object_id = OBJECT_ID(N'[dbo].[TollmereUsers]'))
+CREATE INDEX [IX_TollmereUsers_UserName] ON [dbo].[TollmereUsers] ([UserName]);
+IF NOT EXISTS (SELECT * FROM sys.indexes WHERE name = N'IX_TollmereUsers_SessionID'
+               AND object_id = OBJECT_ID(N'[dbo].[TollmereUsers]'))
+CREATE INDEX [IX_TollmereUsers_SessionID] ON [dbo].[TollmereUsers] ([SessionID]);
+IF NOT EXISTS (SELECT * FROM sys.indexes WHERE name = N'IX_TollmereUsers_IsAdministrator'
+               AND object_id = OBJECT_ID(N'[dbo].[TollmereUsers]'))
+CREATE INDEX [IX_TollmereUsers_IsAdministrator] ON [dbo].[TollmereUsers] ([IsAdministrator], [Deleted]);
