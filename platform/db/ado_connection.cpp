@@ -41,6 +41,10 @@ DbBackend& TADOConnection::Backend() {
     return *backend_;
 }
 
+void TADOConnection::StopReading() {
+    for (TADODataSet* ds : dataSets_) ds->StopReading();
+}
+
 const std::string& TADOConnection::KeyColumnOf(const std::string& table) {
     auto found = keyColumns_.find(table);
     if (found == keyColumns_.end()) found = keyColumns_.emplace(table, Backend().AutoIncrementColumn(table)).first;

@@ -54,6 +54,8 @@ public:
 private:
     friend class TADODataSet;
     DbBackend& Backend();  // opens the connection if needed
+    // Ends the walks of every data set on this connection, before a statement.
+    void StopReading();
     // The table's auto-increment key column, asked once per open connection.
     const std::string& KeyColumnOf(const std::string& table);
     void Attach(TADODataSet* dataSet);

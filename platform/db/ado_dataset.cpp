@@ -49,6 +49,7 @@ void TADODataSet::Open() {
     if (!connection_) throw EDatabaseError("Data set has no connection");
     if (commandText_.empty()) throw EDatabaseError("Cannot open a data set without command text");
     // Only the columns for now: most callers search before they read a row.
+    connection_->StopReading();
     std::unique_ptr<DbCursor> shape = connection_->Backend().Select(Select("1 = 0"), {});
     columns_ = shape->Columns();
     shape.reset();
@@ -102,7 +103,7 @@ bool TADODataSet::Eof() {
 
 int TADODataSet::RecordCount() {
     CheckActive("RecordCount");
-    StopReading();
+    connection_->StopReading();
     QueryResult count = connection_->Backend().Query("SELECT COUNT(*) FROM (" + commandText_ + ") AS ds", {});
     return count.rows.empty() ? 0 : static_cast<int>(DbToInteger(count.rows[0].at(0)));
 }
@@ -131,7 +132,7 @@ bool TADODataSet::Locate(const std::string& keyFields, const std::vector<Variant
             params.push_back(values[k].ToDbValue());
         }
     }
-    StopReading();
+    connection_->StopReading();
     std::unique_ptr<DbCursor> found = db.Select(Select(where), params);
     std::vector<DbValue> row;
     if (!found->Fetch(row)) return false;
@@ -165,7 +166,7 @@ void TADODataSet::Post() {
     CheckActive("Post");
     if (state_ != dsEdit && state_ != dsInsert)
         throw EDatabaseError("Cannot post: the data set is not in edit or insert mode");
-    StopReading();
+    connection_->StopReading();
     if (state_ == dsEdit) PostEdit();
     else PostInsert();
     state_ = dsBrowse;
@@ -255,7 +256,7 @@ std::string TADODataSet::Select(const std::string& where) const {
 
 // Starts streaming the rows that meet `where`; the first becomes current.
 void TADODataSet::ReadFrom(const std::string& where, const std::vector<DbValue>& params) {
-    cursor_.reset();
+    connection_->StopReading();
     cursor_ = connection_->Backend().Select(Select(where), params);
     read_ = true;
     Advance();
@@ -279,9 +280,9 @@ void TADODataSet::EnsureRead() {
     ReadFrom("", {});
 }
 
-// Ends a walk before another statement runs on the connection (drivers may
-// allow one open result only); the current row stays, and Next goes on after
-// its key.
+// Ends a walk before another statement runs on the connection: drivers may
+// allow one open result only, and SQLite's write lock cannot be taken over a
+// read that is still open. The current row stays; Next goes on after its key.
 void TADODataSet::StopReading() { cursor_.reset(); }
 
 const DbValue& TADODataSet::CurrentKey() const {

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <cctype>
-#include <mutex>
 
 #include "sqlite_shared_file.h"
 
@@ -119,17 +118,18 @@ public:
         return std::make_unique<SqliteCursor>(db_, sql, params);
     }
 
+    // The write may run on another caller's connection, in its commit.
     int64_t Execute(const std::string& sql, const std::vector<DbValue>& params) override {
-        return Write([&] {
-            Run(sql, params);
-            return sqlite3_changes64(db_);
+        return Write([&](sqlite3* db) {
+            Run(db, sql, params);
+            return sqlite3_changes64(db);
         });
     }
 
     int64_t Insert(const std::string& sql, const std::vector<DbValue>& params) override {
-        return Write([&] {
-            Run(sql, params);
-            return sqlite3_last_insert_rowid(db_);
+        return Write([&](sqlite3* db) {
+            Run(db, sql, params);
+            return sqlite3_last_insert_rowid(db);
         });
     }
 
@@ -165,31 +165,21 @@ public:
     }
 
 private:
-    void Run(const std::string& sql, const std::vector<DbValue>& params) {
-        Statement st(db_, sql);
+    static void Run(sqlite3* db, const std::string& sql, const std::vector<DbValue>& params) {
+        Statement st(db, sql);
         st.Bind(params);
         while (st.Step()) {
         }
     }
 
-    // One write transaction that holds the write lock from its start: a writer
-    // that began as a reader could find its snapshot stale when it asks for the
-    // lock, and then fail instead of waiting.
+    // A writer that began as a reader could find its snapshot stale when it
+    // asks for the lock, and then fail instead of waiting; so every write goes
+    // through the file's queue, whose transactions take the lock at their start.
     template <class Work>
     int64_t Write(Work work) {
-        std::unique_lock<std::timed_mutex> turn(file_->WriterQueue(), std::defer_lock);
-        if (!turn.try_lock_for(std::chrono::milliseconds(lockWaitMs_)))
-            throw EDatabaseError("Cannot write to database file '" + file_->Path() + "': other writers held it for " +
-                                 std::to_string(lockWaitMs_ / 1000) + " s");
-        Run("BEGIN IMMEDIATE", {});
-        try {
-            const int64_t result = work();
-            Run("COMMIT", {});
-            return result;
-        } catch (...) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
+        int64_t result = 0;
+        file_->Write(db_, [&](sqlite3* db) { result = work(db); }, lockWaitMs_);
+        return result;
     }
 
     std::shared_ptr<SqliteSharedFile> file_;

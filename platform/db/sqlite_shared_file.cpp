@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -68,6 +69,61 @@ void SqliteSharedFile::GiveBack(sqlite3* db) {
         }
     }
     sqlite3_close_v2(db);
+}
+
+void SqliteSharedFile::Write(sqlite3* db, const std::function<void(sqlite3*)>& write, int waitMs) {
+    Ticket mine{&write, nullptr, false};
+    std::unique_lock<std::mutex> lock(queueLock_);
+    queue_.push_back(&mine);
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (!mine.done) {
+        if (!committing_) {
+            committing_ = true;
+            std::vector<Ticket*> batch(queue_.begin(), queue_.end());
+            queue_.clear();
+            lock.unlock();
+            CommitTogether(db, batch);
+            lock.lock();
+            for (Ticket* t : batch) t->done = true;
+            committing_ = false;
+            queueMoved_.notify_all();
+            continue;
+        }
+        if (queueMoved_.wait_until(lock, giveUpAt) != std::cv_status::timeout || mine.done) continue;
+        auto queued = std::find(queue_.begin(), queue_.end(), &mine);
+        if (queued == queue_.end()) continue;  // taken into a commit already: wait for it
+        queue_.erase(queued);
+        throw EDatabaseError("Cannot write to database file '" + path_ + "': other writers held it for " +
+                             std::to_string(waitMs / 1000) + " s");
+    }
+    if (mine.error) std::rethrow_exception(mine.error);
+}
+
+// One transaction for the batch; a savepoint around each write undoes only
+// that write when it fails.
+void SqliteSharedFile::CommitTogether(sqlite3* db, const std::vector<Ticket*>& batch) {
+    auto run = [db](const char* sql) {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw EDatabaseError(std::string("Cannot run \"") + sql + "\": " + sqlite3_errmsg(db));
+    };
+    try {
+        run("BEGIN IMMEDIATE");
+        for (Ticket* t : batch) {
+            run("SAVEPOINT one_write");
+            try {
+                (*t->write)(db);
+                run("RELEASE one_write");
+            } catch (...) {
+                t->error = std::current_exception();
+                sqlite3_exec(db, "ROLLBACK TO one_write; RELEASE one_write", nullptr, nullptr, nullptr);
+            }
+        }
+        run("COMMIT");
+    } catch (...) {
+        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        for (Ticket* t : batch)
+            if (!t->error) t->error = std::current_exception();
+    }
 }
 
 bool SqliteSharedFile::StillNamedBy(const std::string& path) const {

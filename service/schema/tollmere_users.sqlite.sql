@@ -14,8 +14,9 @@ CREATE TABLE IF NOT EXISTS [TollmereUsers] (
     [DateTimeSessionExpires] DATETIME,
     [Deleted] BOOLEAN NOT NULL DEFAULT 0
 );
--- A log-in searches by name, a session check by identifier, the administrator
--- list by flag; each finds its rows without reading the table.
-CREATE INDEX IF NOT EXISTS [IX_TollmereUsers_UserName] ON [TollmereUsers] ([UserName]);
-CREATE INDEX IF NOT EXISTS [IX_TollmereUsers_SessionID] ON [TollmereUsers] ([SessionID]);
+-- A log-in searches by name, a session check by identifier (among accounts or
+-- administrators), the administrator list by flag; each finds its rows, in key
+-- order, without reading the table.
+CREATE INDEX IF NOT EXISTS [IX_TollmereUsers_UserName] ON [TollmereUsers] ([UserName], [Deleted]);
+CREATE INDEX IF NOT EXISTS [IX_TollmereUsers_SessionID] ON [TollmereUsers] ([SessionID], [Deleted], [IsAdministrator]);
 CREATE INDEX IF NOT EXISTS [IX_TollmereUsers_IsAdministrator] ON [TollmereUsers] ([IsAdministrator], [Deleted]);

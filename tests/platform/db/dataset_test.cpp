@@ -328,6 +328,47 @@ TEST_P(DataSetTest, ConcurrentWritersAllPersist) {
               std::to_string(kThreads * kRowsEach));
 }
 
+// Writers that meet are committed together; a write that fails takes none of
+// the others with it, and none that succeeds is lost.
+TEST_P(DataSetTest, EachOfManyConcurrentWritesStandsOrFailsAlone) {
+    constexpr int kThreads = 16, kRounds = 5;
+    std::vector<int> refused(kThreads, 0);
+    std::vector<std::string> errors(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            try {
+                TADOConnection own;
+                own.SetConnectionString(ConnStr());
+                TADODataSet ds(own);
+                ds.SetCommandText(kUsersJet);
+                ds.SetTableName("TollmereUsers");
+                ds.Open();
+                for (int i = 0; i < kRounds; ++i) {
+                    ds.Append();
+                    ds.FieldByName("UserName").SetAsString("x" + std::to_string(t) + "-" + std::to_string(i));
+                    if (t % 2 == 1) ds.FieldByName("Deleted").Clear();  // NOT NULL: refused
+                    try {
+                        ds.Post();
+                    } catch (const EDatabaseError&) {
+                        ++refused[t];
+                        ds.Cancel();
+                    }
+                }
+            } catch (const std::exception& e) {
+                errors[t] = e.what();
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(errors[t], "");
+        EXPECT_EQ(refused[t], t % 2 == 1 ? kRounds : 0) << t;
+    }
+    EXPECT_EQ(db.Scalar("SELECT count(*) FROM TollmereUsers WHERE UserName LIKE 'x%'"),
+              std::to_string(kThreads / 2 * kRounds));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPaths, DataSetTest, testing::Values(DbPath::kSqliteDirect, DbPath::kOdbc),
                          [](const testing::TestParamInfo<DbPath>& info) {
                              return info.param == DbPath::kSqliteDirect ? "SqliteDirect" : "Odbc";
