@@ -4,7 +4,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "ado_connection.h"
@@ -21,9 +20,7 @@ TEST(DatabaseTimeouts, DefaultsAreBounded) {
 }
 
 TEST(DatabaseTimeouts, OdbcLogInToASilentServerEnds) {
-    const std::string driver = FREETDS_ODBC_DRIVER;
-    if (driver.empty()) GTEST_SKIP() << "FreeTDS ODBC driver not installed";
-    setenv("TOLLMERE_ODBC_DRIVER", driver.c_str(), 1);
+    if (!UseFreeTdsDriver()) GTEST_SKIP() << "FreeTDS ODBC driver not installed";
     SilentPeer peer;
     TADOConnection connection;
     connection.SetConnectionString("Provider=SQLOLEDB.1;Data Source=127.0.0.1," + std::to_string(peer.Port()) +
@@ -42,7 +39,8 @@ TEST(DatabaseTimeouts, OdbcLogInToASilentServerEnds) {
 }
 
 // Another process's writer holds the file's write lock; ours gives up after
-// the connection's command time-out instead of waiting on.
+// the connection's command time-out instead of waiting on. (The SQLite ODBC
+// driver keeps its own lock wait, so this runs on the direct path only.)
 TEST(DatabaseTimeouts, SqliteWriterGivesUpOnAHeldLock) {
     TestDatabase db;
     db.Exec("INSERT INTO TollmereUsers (UserName) VALUES ('a')");
