@@ -39,3 +39,14 @@ std::optional<std::string> Utf8ToWindows1252(std::string_view utf8) {
     }
     return out;
 }
+
+std::string Windows1252ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (char c : bytes) {
+        auto b = static_cast<uint8_t>(c);
+        char32_t cp = b >= 0x80 && b < 0xA0 && kHighControls[b - 0x80] != 0 ? kHighControls[b - 0x80] : b;
+        AppendUtf8(out, cp);
+    }
+    return out;
+}

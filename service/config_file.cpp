@@ -1,16 +1,21 @@
 #include "config_file.h"
 
 #include "base64.h"
+#include "code_page.h"
 #include "protect.h"
 #include "text_lines.h"
+#include "utf8.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
@@ -40,16 +45,57 @@ int ParseInteger(const std::string& text) {
     return value;
 }
 
-std::string RevealConnectionString(const std::string& stored) {
+// Files of older servers hold their plain values in Windows-1252.
+std::string AsUtf8(std::string text) {
+    return IsValidUtf8(text) ? text : Windows1252ToUtf8(text);
+}
+
+void RevealConnectionString(const std::string& stored, const std::string& path, StoredConfig& config) {
+    config.connectionString = AsUtf8(stored);
     auto blob = Base64Decode(stored);
-    if (!blob || blob->empty())
-        return stored;
+    if (!blob || !IsProtectedForm(*blob))
+        return;  // written by hand or by an earlier version: the value is the string itself
     try {
-        return UnprotectData(*blob, DataScope::LocalMachine);
-    } catch (const std::exception&) {
-        // Written by hand or by an earlier version: the value is the string itself.
-        return stored;
+        config.connectionString = AsUtf8(UnprotectData(*blob, DataScope::LocalMachine));
+    } catch (const std::exception& e) {
+        config.protectionProblem =
+            "The connection string stored in '" + path + "' cannot be unprotected: " + e.what();
     }
+}
+
+// Temporary files are named "<file>.tmp-<pid>-XXXXXX", so the next writer can
+// tell the ones whose writer is gone.
+std::string TempPrefix(const std::string& path) { return path + ".tmp-"; }
+
+bool ProcessIsGone(const std::string& pid) {
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid.size() > 9)
+        return false;
+    return ::kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH;
+}
+
+// A temporary file left by a writer that was killed before its rename. Other
+// names are never touched: "<file>.backup" may be the operator's own copy.
+bool IsLeftover(const std::string& name, const std::string& file) {
+    std::string prefix = TempPrefix(file);
+    if (name.rfind(prefix, 0) != 0)
+        return false;
+    std::string rest = name.substr(prefix.size());
+    size_t dash = rest.find('-');
+    return dash != std::string::npos && ProcessIsGone(rest.substr(0, dash));
+}
+
+void RemoveLeftovers(const std::string& path) {
+    std::filesystem::path target(path);
+    std::string folder = target.parent_path().empty() ? "." : target.parent_path().string();
+    std::string file = target.filename().string();
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;  // the write itself will report what is wrong with the folder
+    while (dirent* entry = ::readdir(dir)) {
+        if (IsLeftover(entry->d_name, file))
+            ::unlink((std::filesystem::path(folder) / entry->d_name).c_str());
+    }
+    ::closedir(dir);
 }
 
 void WriteAll(int fd, const std::string& text, const std::string& path) {
@@ -92,7 +138,7 @@ std::optional<StoredConfig> ReadConfigFile(const std::string& path) {
 
     std::vector<std::string> lines = SplitLines(text);
     StoredConfig config;
-    config.connectionString = RevealConnectionString(FindLineValue(lines, kConnStrKey).value_or(""));
+    RevealConnectionString(FindLineValue(lines, kConnStrKey).value_or(""), path, config);
     config.dataSourceType = ParseInteger(FindLineValue(lines, kTypeKey).value_or(""));
     return config;
 }
@@ -102,7 +148,8 @@ void WriteConfigFile(const std::string& path, const std::string& connectionStrin
     std::string text = std::string(kConnStrKey) + "=" + Base64Encode(blob) + "\r\n" + kTypeKey + "=" +
                        std::to_string(dataSourceType) + "\r\n";
 
-    std::string temp = path + ".XXXXXX";
+    RemoveLeftovers(path);
+    std::string temp = TempPrefix(path) + std::to_string(::getpid()) + "-XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0)
         throw FileError("Cannot create configuration file", path, errno);

@@ -1,6 +1,46 @@
 #include "data_source_path.h"
 
+#include "connection_string.h"
 #include "text_lines.h"
+
+#include <cctype>
+#include <stdexcept>
+
+namespace {
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    return text;
+}
+
+// Names are compared trimmed, as the connection reads them, so " Data Source"
+// is the entry the connection uses.
+std::optional<size_t> FindKey(const std::vector<std::string>& lines, std::string_view key) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        auto name = LineName(lines[i]);
+        if (name && SameTextIgnoringCase(TrimBlanks(*name), key))
+            return i;
+    }
+    return std::nullopt;
+}
+
+// The connection takes the last of repeated keys, and a quoted value may hide
+// a ";" that the line split above cut at; either way the folder would guard
+// one "Data Source" while the connection opened another.
+void CheckEachKeyOnce(const std::string& connectionString) {
+    std::vector<std::string> seen;
+    for (const auto& [key, value] : ParseConnectionString(connectionString)) {
+        for (const std::string& earlier : seen) {
+            if (SameTextIgnoringCase(earlier, key))
+                throw std::runtime_error("The connection string names \"" + key +
+                                         "\" more than once; give each setting once");
+        }
+        seen.push_back(key);
+    }
+}
+
+}  // namespace
 
 std::string PrefixDataSource(std::string_view connectionString, std::string_view moduleFolder) {
     std::string text;
@@ -12,7 +52,7 @@ std::string PrefixDataSource(std::string_view connectionString, std::string_view
     }
     std::vector<std::string> lines = SplitLines(text);
 
-    auto found = FindLine(lines, "Data Source");
+    auto found = FindKey(lines, "Data Source");
     std::string oldValue = found ? lines[*found].substr(lines[*found].find('=') + 1) : "";
     std::string newValue = std::string(moduleFolder) + oldValue;
     if (newValue.empty()) {
@@ -27,5 +67,6 @@ std::string PrefixDataSource(std::string_view connectionString, std::string_view
     std::string result;
     for (const auto& line : lines)
         result += line + ";";
+    CheckEachKeyOnce(result);
     return result;
 }

@@ -58,7 +58,7 @@ void TTollmereDM::ConnectFromConfigFile() {
     if (ReadConfigFile(&config)) {
         ADOConnection1.SetConnectionString(config.ConnectionString);
         ApplyDataSourceType(config);
-        ADOConnection1.Open();
+        OpenExplained();
     } else {
         ADOConnection1.SetConnectionString("");
     }
@@ -90,11 +90,31 @@ bool TTollmereDM::ReadConfigFile(TDatabaseConfig* config) {
     auto stored = ::ReadConfigFile(ConfigFilePath());
     if (!stored)
         return false;
+    FProtectionProblem = stored->protectionProblem;
     config->ConnectionString = stored->connectionString;
     config->DBDataSourceType = static_cast<TTollmereDataSourceType>(stored->dataSourceType);
     if (stored->dataSourceType < zkdstUNKNOWN || stored->dataSourceType > zkdstCustomConnStr)
         config->DBDataSourceType = zkdstUNKNOWN;  // cannot be applied either way
     return true;
+}
+
+void TTollmereDM::OpenStoredConnection(const std::string& connectionString) {
+    ADOConnection1.Close();
+    ADOConnection1.SetConnectionString(connectionString);
+    OpenExplained();
+}
+
+// A stored string that could not be unprotected is Base64 read as plain text;
+// the database's complaint about it ("names no Provider") hides the key file's
+// fault, so that fault is named first.
+void TTollmereDM::OpenExplained() {
+    try {
+        ADOConnection1.Open();
+    } catch (const std::exception& e) {
+        if (FProtectionProblem.empty())
+            throw;
+        throw std::runtime_error(FProtectionProblem + ". Read as plain text instead, it fails: " + e.what());
+    }
 }
 
 void TTollmereDM::WriteConfigFile(const std::string& connectionString, TTollmereDataSourceType dataSourceType) {

@@ -23,6 +23,10 @@ public:
     std::string ConfigFilePath() const;
     // False, leaving the record untouched, when there is no file or no record.
     bool ReadConfigFile(TDatabaseConfig* config);
+    // Closes the connection and opens it with the stored connection string
+    // (as ReadConfigFile gave it); a failure names first why a protected
+    // string had to be read as plain text.
+    void OpenStoredConnection(const std::string& connectionString);
     void WriteConfigFile(const std::string& connectionString, TTollmereDataSourceType dataSourceType);
     void CloseDataSets();
     void ApplyDataSourceType(const TDatabaseConfig& config);
@@ -34,5 +38,8 @@ public:
     TADODataSet adoDSTollmereAdmins{ADOConnection1};  // administrators not deleted
 
 private:
+    void OpenExplained();
+
     bool FConnected = false;
+    std::string FProtectionProblem;  // of the last ReadConfigFile; empty when none
 };

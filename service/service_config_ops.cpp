@@ -43,7 +43,7 @@ std::unique_ptr<TDatabaseConfig> TTollmereServiceImpl::TestDatabaseConfig(const 
         answer->DBDataSourceType = stored.DBDataSourceType;
 
         TTollmereDM& dm = GetDM();
-        Reconnect(dm.ADOConnection1, answer->ConnectionString);
+        dm.OpenStoredConnection(answer->ConnectionString);
         if (!dm.ADOConnection1.Connected()) {
             answer->Success = false;
             answer->ErrorMessage = UnableToConnect(answer->ConnectionString);

@@ -1,18 +1,21 @@
 #include "http_req_resp.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
+#include <mutex>
+#include <span>
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 
 #include "base64.h"
-#include "client_errors.h"
+#include "exceptions.h"
 #include "credentials_prompt.h"
 #include "debug_output.h"
+#include "proxy_bypass.h"
 #include "wsdl_view.h"
-
 
 struct HttpAnswer {
     long status = 0;
@@ -20,6 +23,8 @@ struct HttpAnswer {
     std::string statusText;
     std::string realm;
     std::string body;
+    size_t maxBody = 0;
+    std::string abortReason;  // why a callback stopped the transfer; empty when none
 };
 
 namespace {
@@ -60,9 +65,7 @@ std::string RealmOf(std::string_view value) {
 
 // "HTTP/1.1 404 Not Found": keeps the reason phrase of the last status line
 // (a proxy's CONNECT answer comes before the server's).
-size_t OnHeader(char* data, size_t size, size_t count, void* user) {
-    auto& answer = *static_cast<HttpAnswer*>(user);
-    std::string_view line(data, size * count);
+void ReadHeader(HttpAnswer& answer, std::string_view line) {
     if (StartsWithNoCase(line, "HTTP/")) {
         answer.realm.clear();
         size_t code = line.find(' ');
@@ -75,12 +78,29 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
                StartsWithNoCase(line, "Proxy-Authenticate:")) {
         answer.realm = RealmOf(line);
     }
-    return size * count;
 }
 
-size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<HttpAnswer*>(user)->body.append(data, size * count);
-    return size * count;
+void ReadBody(HttpAnswer& answer, std::string_view data) {
+    if (data.size() > answer.maxBody - std::min(answer.maxBody, answer.body.size())) {
+        answer.abortReason = "The answer is larger than " + std::to_string(answer.maxBody) + " bytes";
+        return;
+    }
+    answer.body.append(data);
+}
+
+// No C++ exception may unwind through libcurl: the callbacks stop the
+// transfer instead (any other count than the one given does) and say why.
+template <void (*Read)(HttpAnswer&, std::string_view)>
+size_t Guarded(char* data, size_t size, size_t count, void* user) {
+    auto& answer = *static_cast<HttpAnswer*>(user);
+    try {
+        Read(answer, std::string_view(data, size * count));
+    } catch (const std::bad_alloc&) {
+        answer.abortReason = "Out of memory while reading the answer";
+    } catch (...) {
+        answer.abortReason = "The answer could not be read";
+    }
+    return answer.abortReason.empty() ? size * count : 0;
 }
 
 // Lets OpenSSL accept a certificate outside its validity dates; the chain
@@ -99,15 +119,26 @@ struct HeaderList {
 
 }  // namespace
 
+namespace {
+
+// libcurl's global set-up is not thread-safe and must not be undone while any
+// handle lives, so it runs once for the process and stays.
+void InitCurlOnce() {
+    static std::once_flag once;
+    static CURLcode result = CURLE_OK;
+    std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+    if (result != CURLE_OK)
+        throw Exception(std::string("The HTTP library could not be initialised: ") + curl_easy_strerror(result));
+}
+
+}  // namespace
+
 THTTPReqResp::THTTPReqResp() : CredentialsPrompt(DefaultCredentialsPrompt()) {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+    InitCurlOnce();
     if (const char* caFile = std::getenv("WARDENFELL_CA_FILE")) CAFile = caFile;
 }
 
-THTTPReqResp::~THTTPReqResp() {
-    Connect(false);
-    curl_global_cleanup();
-}
+THTTPReqResp::~THTTPReqResp() { Connect(false); }
 
 void THTTPReqResp::SetUsername(const std::string& value) {
     userName_ = value;
@@ -224,16 +255,9 @@ void THTTPReqResp::Connect(bool open) {
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, (long)CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
-    // A configured proxy comes with its own by-pass list; the environment's
-    // no_proxy must not send requests around it.
-    if (!proxy_.empty()) {
-        curl_easy_setopt(h, CURLOPT_PROXY, proxy_.c_str());
-        curl_easy_setopt(h, CURLOPT_NOPROXY, ProxyByPass.c_str());
-    } else if (!ProxyByPass.empty()) {
-        curl_easy_setopt(h, CURLOPT_NOPROXY, ProxyByPass.c_str());
-    }
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, Guarded<ReadHeader>);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Guarded<ReadBody>);
+    if (!proxy_.empty()) curl_easy_setopt(h, CURLOPT_PROXY, proxy_.c_str());
 }
 
 std::string THTTPReqResp::GetSOAPActionHeader() const {
@@ -245,7 +269,9 @@ std::string THTTPReqResp::GetSOAPActionHeader() const {
 
 std::string THTTPReqResp::GetAuthenticationHeader() const {
     OutputDebugString("Getting Auth header");
-    return "Proxy-Authorization: Basic " + Base64Encode(ProxyUser() + ":" + ProxyPassword());
+    std::string credentials = ProxyUser() + ":" + ProxyPassword();
+    return "Proxy-Authorization: Basic " +
+           Base64Encode(std::span(reinterpret_cast<const uint8_t*>(credentials.data()), credentials.size()));
 }
 
 // Options of one request. TLS settings are taken per request; curl reuses a
@@ -263,6 +289,13 @@ void THTTPReqResp::SetRequestOptions(bool post, std::string_view body, curl_slis
                                      bool ownProxyHeader) {
     CURL* h = curl_;
     curl_easy_setopt(h, CURLOPT_URL, requestUrl_.c_str());
+    // A configured proxy comes with its own by-pass list, decided here per
+    // host; the environment's no_proxy must not send requests around it.
+    if (!proxy_.empty())
+        curl_easy_setopt(h, CURLOPT_NOPROXY, ProxyByPassMatches(ProxyByPass, host_) ? "*" : "");
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, LowSpeedBytesPerSecond);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, LowSpeedSeconds);
     if (post) {
         curl_easy_setopt(h, CURLOPT_POST, 1L);
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)body.size());
@@ -302,14 +335,16 @@ void THTTPReqResp::Perform(bool post, std::string_view body, HttpAnswer& answer)
         }
         SetRequestOptions(post, body, headers.list, ownProxyHeader);
         answer = HttpAnswer();
+        answer.maxBody = MaxAnswerBytes;
         curl_easy_setopt(h, CURLOPT_HEADERDATA, &answer);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
         errorText_[0] = 0;
         CURLcode rc = curl_easy_perform(h);
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
         if (rc != CURLE_OK) {
-            if (AskAgain(answer, true)) continue;
-            Check(rc);
+            if (answer.abortReason.empty() && AskAgain(answer, true)) continue;
+            RaiseRefusingStatus(answer);
+            Check(rc, answer);
         }
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answer.status);
         if (!AskAgain(answer, false)) return;
@@ -347,15 +382,34 @@ bool THTTPReqResp::AskAgain(HttpAnswer& answer, bool sendFailed) {
     return true;
 }
 
-void THTTPReqResp::Check(int code) {
-    std::string text = Trim(errorText_[0] ? errorText_ : curl_easy_strerror(CURLcode(code)));
+// A proxy may refuse (407) and close the connection before it has read the
+// request; its status line was read all the same and says more than the
+// broken send does.
+void THTTPReqResp::RaiseRefusingStatus(const HttpAnswer& answer) const {
+    if (!answer.abortReason.empty() || !answer.haveStatusText) return;
+    HttpAnswer read = answer;
+    long tunnelCode = 0;
+    curl_easy_getinfo(curl_, CURLINFO_HTTP_CONNECTCODE, &tunnelCode);
+    curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &read.status);
+    if (tunnelCode >= 300) read.status = tunnelCode;
+    RaiseForStatus(read);
+}
+
+void THTTPReqResp::Check(int code, const HttpAnswer& answer) {
+    std::string text = !answer.abortReason.empty() ? answer.abortReason
+                       : errorText_[0]             ? Trim(errorText_)
+                                                   : Trim(curl_easy_strerror(CURLcode(code)));
     throw Exception(text + " - URL:" + url_ + " - SOAPAction:" + GetSOAPAction());
 }
 
-void THTTPReqResp::Receive(const HttpAnswer& answer, std::string& response) {
+void THTTPReqResp::RaiseForStatus(const HttpAnswer& answer) const {
     if (answer.status >= 300 && answer.status != 500 && answer.haveStatusText)
         throw Exception(answer.statusText + " (" + std::to_string(answer.status) + ") - '" +
                         url_ + "'");
+}
+
+void THTTPReqResp::Receive(const HttpAnswer& answer, std::string& response) {
+    RaiseForStatus(answer);
     response += answer.body;
 }
 

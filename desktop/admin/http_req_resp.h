@@ -27,9 +27,17 @@ public:
 
     // Taken when the transport next connects.
     std::string Agent = "Wardenfell SOAP 1.1";
-    std::string ProxyByPass;                 // hosts reached without the proxy
+    // Hosts reached without the configured proxy, in the Windows form
+    // ("a.example;*.intra <local>"); unused without Proxy.
+    std::string ProxyByPass;
     // Taken for each request.
     bool UseUTF8InHeader = false;
+    // A server that never accepts, stalls or trickles would hold the calling
+    // (user-interface) thread for ever; an endless answer would fill memory.
+    long ConnectTimeoutSeconds = 15;
+    long LowSpeedBytesPerSecond = 64;  // slower than this for LowSpeedSeconds fails
+    long LowSpeedSeconds = 40;
+    size_t MaxAnswerBytes = size_t(256) << 20;
     TSOAPInvokeOptions InvokeOptions = 0;
     std::string CAFile;  // PEM bundle; empty = libcurl's default. Starts as $WARDENFELL_CA_FILE
     ICredentialsPrompt* CredentialsPrompt;  // not owned; none = no asking. Starts as the default
@@ -77,7 +85,9 @@ private:
     const std::string& ProxyUser() const { return proxyAnswered_ ? promptUser_ : userName_; }
     const std::string& ProxyPassword() const { return proxyAnswered_ ? promptPassword_ : password_; }
     void Receive(const HttpAnswer& answer, std::string& response);
-    [[noreturn]] void Check(int code);
+    void RaiseForStatus(const HttpAnswer& answer) const;
+    void RaiseRefusingStatus(const HttpAnswer& answer) const;
+    [[noreturn]] void Check(int code, const HttpAnswer& answer);
     std::string GetSOAPActionHeader() const;
     std::string GetAuthenticationHeader() const;
 

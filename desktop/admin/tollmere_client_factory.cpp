@@ -1,6 +1,6 @@
 #include "tollmere_client_factory.h"
 
-#include "client_errors.h"
+#include "exceptions.h"
 #include "http_rio.h"
 
 std::shared_ptr<ITollmereService> GetTollmereService(const std::string& address, bool useProxy, bool useProxyAuth,

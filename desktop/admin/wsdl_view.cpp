@@ -4,7 +4,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
-#include "client_errors.h"
+#include "exceptions.h"
 #include "http_req_resp.h"
 
 namespace {

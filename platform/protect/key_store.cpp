@@ -150,3 +150,10 @@ void LoadOrCreateKey(DataScope scope, ProtectionKey& key) {
     if (!ReadKeyFile(path, key))
         Fail("The key file " + path.string() + " vanished while it was being created");
 }
+
+void LoadKey(DataScope scope, ProtectionKey& key) {
+    fs::path path = KeyFilePath(scope);
+    if (!ReadKeyFile(path, key))
+        Fail("The key file " + path.string() +
+             " does not exist, so data protected with it cannot be opened");
+}

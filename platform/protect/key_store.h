@@ -17,3 +17,8 @@ std::filesystem::path KeyFilePath(DataScope scope);
 // Reads the scope's key into key, creating folder and file when missing.
 // Concurrent first callers, in threads or processes, all end with one key.
 void LoadOrCreateKey(DataScope scope, ProtectionKey& key);
+
+// Reads the scope's key into key and never creates one: opening data needs the
+// key that sealed it, and a fresh one would only hide the missing file.
+// Throws DataProtectionError naming the key file, its path and what is wrong.
+void LoadKey(DataScope scope, ProtectionKey& key);

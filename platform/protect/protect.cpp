@@ -24,7 +24,11 @@ void RequireSodium() {
 
 // Holds the scope's key and wipes it when it goes out of scope.
 struct ScopedKey {
-    explicit ScopedKey(DataScope scope) { LoadOrCreateKey(scope, key); }
+    enum Use { kSeal, kOpen };
+    ScopedKey(DataScope scope, Use use) {
+        if (use == kSeal) LoadOrCreateKey(scope, key);
+        else LoadKey(scope, key);
+    }
     ~ScopedKey() { sodium_memzero(key.data(), key.size()); }
     ProtectionKey key;
 };
@@ -33,7 +37,7 @@ struct ScopedKey {
 
 std::vector<uint8_t> ProtectData(std::string_view plain, DataScope scope) {
     RequireSodium();
-    ScopedKey key(scope);
+    ScopedKey key(scope, ScopedKey::kSeal);
     std::vector<uint8_t> blob(kHeaderSize + kNonceSize + plain.size() + kTagSize);
     std::memcpy(blob.data(), kHeader, kHeaderSize);
     uint8_t* nonce = blob.data() + kHeaderSize;
@@ -45,15 +49,19 @@ std::vector<uint8_t> ProtectData(std::string_view plain, DataScope scope) {
     return blob;
 }
 
+bool IsProtectedForm(std::span<const uint8_t> blob) {
+    return blob.size() >= kHeaderSize + kNonceSize + kTagSize &&
+           std::equal(kHeader, kHeader + kHeaderSize - 1, blob.begin());
+}
+
 std::string UnprotectData(std::span<const uint8_t> blob, DataScope scope) {
     RequireSodium();
-    if (blob.size() < kHeaderSize + kNonceSize + kTagSize ||
-        !std::equal(kHeader, kHeader + kHeaderSize - 1, blob.begin()))
+    if (!IsProtectedForm(blob))
         throw DataProtectionError("The data is not in protected form");
     if (blob[kHeaderSize - 1] != kHeader[kHeaderSize - 1])
         throw DataProtectionError("The protected data has a format version this program does not know");
 
-    ScopedKey key(scope);
+    ScopedKey key(scope, ScopedKey::kOpen);
     const uint8_t* nonce = blob.data() + kHeaderSize;
     const uint8_t* sealed = nonce + kNonceSize;
     size_t sealedSize = blob.size() - kHeaderSize - kNonceSize;
@@ -63,9 +71,10 @@ std::string UnprotectData(std::span<const uint8_t> blob, DataScope scope) {
             reinterpret_cast<uint8_t*>(plain.data()), &plainSize, nullptr, sealed, sealedSize,
             kHeader, kHeaderSize, nonce, key.key.data()) != 0) {
         sodium_memzero(plain.data(), plain.size());
-        throw DataProtectionError(
-            "The protected data could not be opened: it is damaged or was protected with "
-            "another key");
+        throw DataProtectionError("The protected data could not be opened with the key file " +
+                                  KeyFilePath(scope).string() +
+                                  ": it was protected with another key (of another machine or "
+                                  "user, or one replaced since) or is damaged");
     }
     return plain;
 }

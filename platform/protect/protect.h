@@ -21,7 +21,11 @@ public:
 // Seals plain with the scope's key, making the key on first use.
 std::vector<uint8_t> ProtectData(std::string_view plain, DataScope scope);
 
-// Opens a blob made by ProtectData with the same scope's key. Throws
-// DataProtectionError when the blob is damaged, cut short, or sealed with
-// another key.
+// Whether the bytes carry the mark of ProtectData's blobs (whatever key
+// sealed them): bytes without it are no protected data at all.
+bool IsProtectedForm(std::span<const uint8_t> blob);
+
+// Opens a blob made by ProtectData with the same scope's key; never creates a
+// key. Throws DataProtectionError when the blob is damaged, cut short, or
+// sealed with another key, or the key file is missing or unusable.
 std::string UnprotectData(std::span<const uint8_t> blob, DataScope scope);

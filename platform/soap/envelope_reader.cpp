@@ -1,6 +1,6 @@
 #include "envelope_reader.h"
 
-#include "utf8.h"
+#include "xml_chars.h"
 
 #include <charconv>
 #include <cstring>
@@ -33,10 +33,10 @@ static void CheckDepth(const pugi::xml_document& doc) {
 }
 
 void ParseEnvelope(std::string_view text, ParsedEnvelope& out) {
-    // The parser takes UTF-8 on trust; bytes that are not UTF-8 would travel on
-    // into stored values and answers, so such a message is refused whole.
-    if (!IsValidUtf8(text))
-        throw ESoapError("The message is not valid UTF-8 text");
+    // The parser takes UTF-8 on trust and decodes any character reference, so
+    // bytes that are not UTF-8, controls, surrogates and NUL (which cuts a value
+    // short) would travel on into stored values and answers: refused whole.
+    CheckDocumentCharacters(text);
     // DOCTYPE nodes are kept so that any declaration can be refused; entities are
     // never expanded either way.
     unsigned options = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_doctype;

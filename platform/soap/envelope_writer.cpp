@@ -1,6 +1,7 @@
 #include "envelope_writer.h"
 
 #include "soap_xml.h"
+#include "xml_chars.h"
 
 #include <sstream>
 
@@ -50,6 +51,7 @@ void EnvelopeWriter::WriteValue(pugi::xml_node parent, const std::string& name, 
     pugi::xml_node e = AddElement(parent, "", name);
     switch (type.kind) {
     case SoapKind::String:
+        CheckTextCharacters(value.String(), "The value of " + name);
         SetType(e, kXsdNs, "string");
         e.text() = value.String().c_str();
         break;
@@ -121,5 +123,5 @@ void EnvelopeWriter::WriteRecords(pugi::xml_node container) {
 std::string EnvelopeWriter::Text() const {
     std::ostringstream out;
     doc_.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-    return out.str();
+    return EscapeCarriageReturns(out.str());
 }

@@ -2,6 +2,7 @@
 
 #include "envelope_writer.h"
 #include "soap_xml.h"
+#include "xml_chars.h"
 
 #include <sstream>
 
@@ -9,7 +10,8 @@ std::string FaultEnvelope(const std::string& faultstring) {
     EnvelopeWriter w;
     pugi::xml_node fault = w.AddElement(w.Body(), kEnvelopeNs, "Fault");
     fault.append_child("faultcode").text() = "SOAP-ENV:Server";
-    fault.append_child("faultstring").text() = faultstring.c_str();
+    // A message may quote what the request held; the fault must stay readable XML.
+    fault.append_child("faultstring").text() = XmlSafeText(faultstring).c_str();
     return w.Text();
 }
 

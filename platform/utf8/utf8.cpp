@@ -30,3 +30,15 @@ bool IsValidUtf8(std::string_view text) {
     }
     return true;
 }
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+        return;
+    }
+    int extra = cp < 0x800 ? 1 : cp < 0x10000 ? 2 : 3;
+    static const uint8_t kLead[] = {0, 0xC0, 0xE0, 0xF0};
+    out += char(kLead[extra] | (cp >> (6 * extra)));
+    for (int k = extra - 1; k >= 0; --k)
+        out += char(0x80 | ((cp >> (6 * k)) & 0x3F));
+}

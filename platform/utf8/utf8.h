@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 // The code point starting at `i`, advancing `i` past it; nullopt (with `i`
@@ -10,3 +11,6 @@
 std::optional<char32_t> NextCodePoint(std::string_view text, size_t& i);
 
 bool IsValidUtf8(std::string_view text);
+
+// Appends the UTF-8 form of code point cp (at most U+10FFFF, not a surrogate).
+void AppendUtf8(std::string& out, char32_t cp);

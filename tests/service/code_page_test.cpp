@@ -15,3 +15,13 @@ TEST(CodePage, RefusesWhatItCannotHoldOrRead) {
                              "\xED\xA0\x80"})
         EXPECT_EQ(Utf8ToWindows1252(text), std::nullopt) << text;
 }
+
+TEST(CodePage, ReadsEveryWindows1252ByteAsUtf8) {
+    EXPECT_EQ(Windows1252ToUtf8("caf\xE9 \x80 \x9F"), "caf\xC3\xA9 \xE2\x82\xAC \xC5\xB8");
+    // Unassigned bytes become the C1 controls of the same number.
+    EXPECT_EQ(Windows1252ToUtf8("\x81\x8D\x8F\x90\x9D"), "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D");
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        if (b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D) all += static_cast<char>(b);
+    EXPECT_EQ(Utf8ToWindows1252(Windows1252ToUtf8(all)), all);
+}

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -116,4 +118,72 @@ TEST_F(ConfigFileTest, UnwritableFolderFailsWithThePath) {
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find(inMissingFolder), std::string::npos) << e.what();
     }
+}
+
+TEST_F(ConfigFileTest, PlainValuesOfOlderServersAreReadAsWindows1252) {
+    struct Case { std::string stored, read; };
+    const Case cases[] = {
+        {"Provider=SQLOLEDB;Initial Catalog=Caf\xE9;Password=\x80x", "Provider=SQLOLEDB;Initial Catalog=Caf\xC3\xA9;Password=\xE2\x82\xACx"},
+        // UTF-8 text stays as it is.
+        {"Initial Catalog=Caf\xC3\xA9", "Initial Catalog=Caf\xC3\xA9"},
+    };
+    for (const auto& c : cases) {
+        WriteRaw("ZKConnStr=" + c.stored + "\r\nDSType=2\r\n");
+        EXPECT_EQ(ReadConfigFile(path_)->connectionString, c.read) << c.stored;
+    }
+}
+
+// The stored value is still read as plain text when the key cannot open it,
+// but the reader learns why, naming the key file; reading creates no key.
+TEST_F(ConfigFileTest, KeyStoreFaultsAreNamedAndNoKeyIsMade) {
+    const fs::path key = dir_ / "keys" / "protection.key";
+    struct Case { const char* name; std::function<void()> spoil; std::string cause; };
+    const Case cases[] = {
+        {"readable by others", [&] { fs::permissions(key, fs::perms(0644)); }, "its mode must be 0600"},
+        {"missing", [&] { fs::remove(key); }, "does not exist"},
+        {"another machine's", [&] { std::ofstream(key, std::ios::binary) << std::string(32, 'M'); },
+         "protected with another key"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir_ / "keys");
+        WriteConfigFile(path_, "Provider=SQLOLEDB;Data Source=srv", 2);
+        std::string stored = ReadRaw().substr(10, ReadRaw().find("\r\n") - 10);
+        c.spoil();
+        bool keyThere = fs::exists(key);
+        auto config = ReadConfigFile(path_);
+        ASSERT_TRUE(config) << c.name;
+        EXPECT_EQ(config->connectionString, stored) << c.name;
+        EXPECT_NE(config->protectionProblem.find("stored in '" + path_ + "' cannot be unprotected"),
+                  std::string::npos) << config->protectionProblem;
+        EXPECT_NE(config->protectionProblem.find("key file " + key.string()), std::string::npos)
+            << config->protectionProblem;
+        EXPECT_NE(config->protectionProblem.find(c.cause), std::string::npos) << config->protectionProblem;
+        EXPECT_EQ(fs::exists(key), keyThere) << c.name;
+    }
+    // A plain value, even one that is valid Base64, has nothing to report.
+    WriteRaw("ZKConnStr=abcd\r\nDSType=1\r\n");
+    EXPECT_EQ(ReadConfigFile(path_)->protectionProblem, "");
+}
+
+// A writer killed between creating its temporary file and renaming it leaves
+// the file behind; the next write removes it, and only such files.
+TEST_F(ConfigFileTest, TheNextWriteRemovesTemporaryFilesOfWritersThatAreGone) {
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    const std::string leftover = path_ + ".tmp-" + std::to_string(gone) + "-a1B2c3";
+    const std::string kept[] = {
+        path_ + ".tmp-" + std::to_string(getpid()) + "-x9Y8z7",  // a writer of this process, still at work
+        path_ + ".backup",                                         // the operator's own
+        path_ + ".tmp-notapid-abcdef",
+    };
+    WriteRaw("ZKConnStr=x\r\nDSType=1\r\n");
+    for (const std::string& name : kept) std::ofstream(name) << "x";
+    std::ofstream(leftover) << "ZKConnStr=half";
+
+    WriteConfigFile(path_, "y", 2);
+    EXPECT_FALSE(fs::exists(leftover));
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
+    EXPECT_EQ(ReadConfigFile(path_)->connectionString, "y");
 }

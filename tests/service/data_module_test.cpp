@@ -2,6 +2,8 @@
 
 #include "dm_tollmere.h"
 
+#include <sys/stat.h>
+
 using DataModule = ServiceFixture;
 
 TEST_P(DataModule, OpensTheConfiguredDatabaseWithItsKindsQueries) {
@@ -71,3 +73,21 @@ TEST_P(DataModule, TableNameMatchesWithoutCase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, DataModule, testing::Values(DbPath::kSqliteDirect, DbPath::kOdbc), PathName);
+
+// With the machine key unusable, the stored string is read as plain text and
+// fails; the error names the key file's fault first, not the missing Provider.
+TEST_P(DataModule, AnUnusableKeyFileIsNamedInTheError) {
+    Configure();
+    const std::string key = db_.Folder() + "/keys/protection.key";
+    ASSERT_EQ(chmod(key.c_str(), 0644), 0);
+    try {
+        TTollmereDM dm;
+        FAIL() << "constructed";
+    } catch (const std::runtime_error& e) {
+        std::string message = e.what();
+        EXPECT_EQ(message.rfind("The connection string stored in '", 0), 0u) << message;
+        EXPECT_NE(message.find("The key file " + key + " may be used by other users; its mode must be 0600"),
+                  std::string::npos) << message;
+        EXPECT_NE(message.find("Read as plain text instead, it fails: "), std::string::npos) << message;
+    }
+}

@@ -17,8 +17,10 @@ TEST(DataSourcePath, PutsTheModuleFolderInFrontOfDataSource) {
         {"Data Source=/abs/x.mdb", "/srv/tm/", "Data Source=/srv/tm//abs/x.mdb;"},
         // Empty pieces stay; a trailing ";" adds no line.
         {"Provider=P;;Data Source=x.mdb;", "/f/", "Provider=P;;Data Source=/f/x.mdb;"},
-        // Only the first "Data Source" line changes.
-        {"Data Source=a;DATA SOURCE=b", "/f/", "Data Source=/f/a;DATA SOURCE=b;"},
+        // The name is matched trimmed, as the connection reads it.
+        {"Provider=P; Data Source =x.mdb", "/f/", "Provider=P;Data Source=/f/x.mdb;"},
+        // Quotes in a value are the file name's own once the folder stands before them.
+        {"Data Source=\"/abs/x.mdb\"", "/f/", "Data Source=/f/\"/abs/x.mdb\";"},
         // No folder and no value: the entry is dropped.
         {"Provider=P;Data Source=;User ID=u", "", "Provider=P;User ID=u;"},
         {"Provider=P", "", "Provider=P;"},
@@ -26,4 +28,29 @@ TEST(DataSourcePath, PutsTheModuleFolderInFrontOfDataSource) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(PrefixDataSource(c.in, c.folder), c.out) << c.in;
+}
+
+// The connection uses the last of repeated keys: a second "Data Source", in
+// whatever form, must not slip past the folder.
+TEST(DataSourcePath, RefusesStringsThatWouldNameAKeyTwice) {
+    struct Case { std::string in, message; };
+    const std::string twice = "The connection string names \"";
+    const Case cases[] = {
+        {"Provider=P;Data Source=Tollmere.mdb;Data Source=/elsewhere/x.db", twice + "Data Source\" more than once"},
+        {"Data Source=a;DATA SOURCE=/b", twice + "DATA SOURCE\" more than once"},
+        {"Data Source=a; data source =/b", twice + "data source\" more than once"},
+        // A quoted value hiding a second entry behind its ";".
+        {"Data Source=\"a;Data Source=/b\"", twice + "Data Source\" more than once"},
+        {"Provider=P;Data Source=a;provider=Q", twice + "provider\" more than once"},
+        {"Data Source=\"a;b\"", "Connection string part 'b\"' has no '='"},
+        {"Data Source=x;Password='open", "Connection string has an unclosed quote"},
+    };
+    for (const auto& c : cases) {
+        try {
+            std::string result = PrefixDataSource(c.in, "/f/");
+            ADD_FAILURE() << c.in << " gave " << result;
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << c.in << ": " << e.what();
+        }
+    }
 }

@@ -94,4 +94,25 @@ TEST_P(Invoker, GetTollmereUserRecordWithoutARecordAnswersANewOne) {
     EXPECT_EQ(Find(r.body, "PasswordHash"), "E60291A295EFBA4A");
 }
 
+// A character XML 1.0 forbids stops the call before it runs: nothing is
+// stored, so no later answer can carry it. CR comes through as sent.
+TEST_P(Invoker, ForbiddenCharactersStoreNothingAndCarriageReturnsSurvive) {
+    Configure();
+    auto add = [](const std::string& name) {
+        return Post("AddTollmereUserRecord",
+                    Call("AddTollmereUserRecord",
+                         "<ATollmereUserRecord><IsAdministrator>true</IsAdministrator><TollmereUserName>" + name +
+                             "</TollmereUserName><Password>pw</Password></ATollmereUserRecord>"));
+    };
+    for (std::string name : {"a&#1;b", "ann&#0;ie", "&#xD800;x"}) {
+        SoapResponse r = add(name);
+        EXPECT_EQ(Find(r.body, "faultstring").rfind("The message holds the character reference", 0), 0u) << r.body;
+    }
+    EXPECT_EQ(db_.Scalar("SELECT COUNT(*) FROM TollmereUsers"), "0");
+
+    SoapResponse ok = add("a&#13;&#10;b");
+    EXPECT_EQ(Find(ok.body, "Success"), "true") << ok.body;
+    EXPECT_EQ(db_.Scalar("SELECT UserName FROM TollmereUsers"), "a\r\nb");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPaths, Invoker, testing::Values(DbPath::kSqliteDirect, DbPath::kOdbc), PathName);

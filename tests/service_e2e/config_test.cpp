@@ -29,6 +29,13 @@ const Candidate kAccessCandidates[] = {
      "Data Source=%FTollmere.mdb;" + kJet, ""},
     {"no Data Source: the folder is added and cannot be opened", kJet + "Mode=Share Deny None", "zkdstAccess", "", "*"},
     {"absolute path gets the folder in front", kJet + "Data Source=%FTollmere.mdb", "zkdstAccess", "", "*"},
+    {"name with blanks around it", kJet + " Data Source =Tollmere.mdb", "zkdstAccess",
+     kJet + "Data Source=%FTollmere.mdb;", ""},
+    // The connection would use the last entry, which names a working database.
+    {"second Data Source with an absolute path", kJet + "Data Source=Tollmere.mdb;Data Source=%FTollmere.mdb",
+     "zkdstAccess", "", "The connection string names \"Data Source\" more than once; give each setting once"},
+    {"second Data Source hidden in quotes", kJet + "Data Source=\"x;Data Source=%FTollmere.mdb\"", "zkdstAccess",
+     "", "The connection string names \"Data Source\" more than once; give each setting once"},
     {"missing file", kJet + "Data Source=Other.mdb", "zkdstAccess", "", "*"},
     {"no account table", kJet + "Data Source=Empty.mdb", "zkdstAccess", "",
      "Database was connected sucessfully (Connection String: " + kJet +

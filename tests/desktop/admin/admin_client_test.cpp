@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "client_errors.h"
+#include "exceptions.h"
 #include "http_rio.h"
 #include "live_service.h"
 #include "soap_fault.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "capture_server.h"
-#include "client_errors.h"
+#include "exceptions.h"
 #include "credentials_prompt.h"
 #include "http_rio.h"
 #include "scripted_prompt.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "capture_server.h"
-#include "client_errors.h"
+#include "exceptions.h"
 #include "debug_output.h"
 #include "scripted_prompt.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "capture_server.h"
-#include "client_errors.h"
+#include "exceptions.h"
 #include "http_req_resp.h"
 #include "temp_folder.h"
 #include "test_certs.h"

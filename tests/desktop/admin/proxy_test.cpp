@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "capture_server.h"
-#include "client_errors.h"
+#include "exceptions.h"
 #include "http_req_resp.h"
 #include "scripted_prompt.h"
 #include "test_certs.h"

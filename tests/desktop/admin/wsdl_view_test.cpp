@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "capture_server.h"
-#include "client_errors.h"
+#include "exceptions.h"
 #include "http_req_resp.h"
 #include "temp_folder.h"
 

@@ -257,3 +257,27 @@ TEST_F(ProtectTest, ConcurrentFirstUseFromProcessesMakesOneKey) {
                                  fs::directory_iterator());
     EXPECT_EQ(entries, 1);
 }
+
+TEST_F(ProtectTest, OpeningNeverCreatesAKeyAndNamesTheKeyFile) {
+    const std::vector<uint8_t> blob = ProtectData(kSecret, DataScope::CurrentUser);
+    EXPECT_TRUE(IsProtectedForm(blob));
+    EXPECT_FALSE(IsProtectedForm(std::vector<uint8_t>(blob.size(), 'A')));
+    struct Case { const char* name; std::function<void()> prepare; const char* expect; };
+    const Case cases[] = {
+        {"missing", [&] { fs::remove(UserKey()); }, "does not exist"},
+        {"another machine's", [&] { WriteFile(UserKey(), std::string(32, 'K'), 0600); }, "another key"},
+    };
+    for (const Case& c : cases) {
+        c.prepare();
+        bool existed = fs::exists(UserKey());
+        try {
+            UnprotectData(blob, DataScope::CurrentUser);
+            ADD_FAILURE() << c.name;
+        } catch (const DataProtectionError& e) {
+            std::string message = e.what();
+            EXPECT_NE(message.find("key file " + UserKey().string()), std::string::npos) << message;
+            EXPECT_NE(message.find(c.expect), std::string::npos) << message;
+        }
+        EXPECT_EQ(fs::exists(UserKey()), existed) << c.name;
+    }
+}

@@ -20,3 +20,13 @@ TEST(Utf8, DecodesEachLengthAndRefusesWhatIsNotUtf8) {
         EXPECT_FALSE(IsValidUtf8(std::string("ok") + std::string(bad)));
     }
 }
+
+TEST(Utf8, EncodesEachLengthAsItDecodes) {
+    for (char32_t cp : {U'\0', U'\x7F', U'\x80', U'\u07FF', U'\u0800', U'\uFFFF', U'\U00010000', U'\U0010FFFF'}) {
+        std::string text;
+        AppendUtf8(text, cp);
+        size_t i = 0;
+        EXPECT_EQ(NextCodePoint(text, i), cp) << unsigned(cp);
+        EXPECT_EQ(i, text.size());
+    }
+}

@@ -1,4 +1,4 @@
-#include "client_errors.h"
+#include "exceptions.h"
 
 Exception::Exception(const std::string& message) : std::runtime_error(message) {}
 

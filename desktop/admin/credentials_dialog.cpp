@@ -1,0 +1,64 @@
+#include "credentials_dialog.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString PromptText(ICredentialsPrompt::Kind kind, const QString& realmOrUrl) {
+    return kind == ICredentialsPrompt::Kind::Proxy
+               ? QString("The proxy server \"%1\" asks for a user name and password.").arg(realmOrUrl)
+               : QString("The server \"%1\" asks for a user name and password.").arg(realmOrUrl);
+}
+
+}  // namespace
+
+TCredentialsDialog::TCredentialsDialog(ICredentialsPrompt::Kind kind, const QString& realmOrUrl, QWidget* owner)
+    : TForm(owner) {
+    setObjectName("CredentialsDialog");
+    setWindowTitle(kind == ICredentialsPrompt::Kind::Proxy ? "Proxy Authentication" : "Server Authentication");
+    lblPrompt = new QLabel(PromptText(kind, realmOrUrl), this);
+    lblPrompt->setObjectName("lblPrompt");
+    lblPrompt->setWordWrap(true);
+    edUserName = new QLineEdit(this);
+    edUserName->setObjectName("edUserName");
+    edPassword = new QLineEdit(this);
+    edPassword->setObjectName("edPassword");
+    edPassword->setEchoMode(QLineEdit::Password);
+    auto* fields = new QFormLayout;
+    fields->addRow("&User Name:", edUserName);
+    fields->addRow("&Password:", edPassword);
+
+    btnOK = new QPushButton("OK", this);
+    btnOK->setObjectName("btnOK");
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton("Cancel", this);
+    btnCancel->setObjectName("btnCancel");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblPrompt);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    setMinimumWidth(380);
+
+    connect(btnOK, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+}
+
+bool TDialogCredentialsPrompt::Ask(Kind kind, const std::string& realmOrUrl, std::string& user,
+                                   std::string& password) {
+    TCredentialsDialog dialog(kind, QString::fromStdString(realmOrUrl));
+    dialog.UserNameEdit()->setText(QString::fromStdString(user));
+    dialog.PasswordEdit()->setText(QString::fromStdString(password));
+    if (dialog.ShowModal() != mrOk) return false;
+    user = dialog.UserNameEdit()->text().toStdString();
+    password = dialog.PasswordEdit()->text().toStdString();
+    return true;
+}

@@ -1,0 +1,63 @@
+#include "frm_log_in_tollmere.h"
+
+#include "labeled_edit.h"
+#include "options.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmLogInTollmere::TfrmLogInTollmere(QWidget* owner) : TForm(owner) {
+    setObjectName("frmLogInTollmere");
+    setWindowTitle("Log In");
+    auto* group = new QGroupBox(this);
+    group->setObjectName("GroupBox1");
+    leUserName = new TLabeledEdit("leUserName", "User Name", group);
+    lePassword = new TLabeledEdit("lePassword", "Password", group);
+    lePassword->setEchoMode(QLineEdit::Password);
+    cbRemember = new QCheckBox("Remember my user name and password on this computer.", group);
+    cbRemember->setObjectName("cbRemember");
+    auto* fields = new QVBoxLayout(group);
+    leUserName->AddTo(fields);
+    lePassword->AddTo(fields);
+    fields->addWidget(cbRemember);
+
+    btnLogIn = new QPushButton("&Log In", this);
+    btnLogIn->setObjectName("btnLogIn");
+    btnLogIn->setDefault(true);
+    btnCancel = new QPushButton("&Cancel", this);
+    btnCancel->setObjectName("btnCancel");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnLogIn);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+    // Grows only where this platform's fonts need more room than the design.
+    setFixedSize(QSize(340, 191).expandedTo(sizeHint()));
+
+    cbRemember->setChecked(AppOptions->RememberLogInTollmere());
+    if (cbRemember->isChecked()) {
+        leUserName->setText(AppOptions->TollmereUserName());
+        lePassword->setText(AppOptions->TollmerePassword());
+    }
+    connect(btnLogIn, &QPushButton::clicked, this, &TfrmLogInTollmere::btnLogInClick);
+    connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+}
+
+QString TfrmLogInTollmere::UserName() const { return leUserName->text(); }
+
+QString TfrmLogInTollmere::Password() const { return lePassword->text(); }
+
+// The entries are remembered before the caller tries them: a log-in the
+// service refuses stays remembered. A failing save leaves the dialog open.
+void TfrmLogInTollmere::btnLogInClick() {
+    AppOptions->SetRememberLogInTollmere(cbRemember->isChecked());
+    bool remember = AppOptions->RememberLogInTollmere();
+    AppOptions->SetTollmereUserName(remember ? leUserName->text() : QString());
+    AppOptions->SetTollmerePassword(remember ? lePassword->text() : QString());
+    SetModalResult(mrOk);
+}

@@ -1,0 +1,22 @@
+#include "labeled_edit.h"
+
+#include <QBoxLayout>
+
+TLabeledEdit::TLabeledEdit(const QString& objectName, const QString& caption, QWidget* parent)
+    : QLineEdit(parent), label_(new QLabel(caption, parent)) {
+    setObjectName(objectName);
+    label_->setObjectName(objectName + "Label");
+    label_->setBuddy(this);
+    label_->setWordWrap(true);
+}
+
+void TLabeledEdit::AddTo(QBoxLayout* layout) {
+    layout->addWidget(label_);
+    layout->addWidget(this);
+}
+
+void TLabeledEdit::SetColor(const QColor& color) {
+    QPalette p = palette();
+    p.setColor(QPalette::Base, color);
+    setPalette(p);
+}

@@ -1,0 +1,59 @@
+#include "proxy_bypass.h"
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool SameChar(char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+}
+
+// Glob match with "*" only, without recursion: on a mismatch the last "*"
+// takes one more character.
+bool WildcardMatches(std::string_view pattern, std::string_view text) {
+    size_t p = 0, t = 0, star = std::string_view::npos, resume = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = t;
+        } else if (p < pattern.size() && SameChar(pattern[p], text[t])) {
+            ++p, ++t;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            t = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+std::vector<std::string_view> Entries(std::string_view list) {
+    std::vector<std::string_view> entries;
+    size_t start = 0;
+    for (size_t i = 0; i <= list.size(); ++i) {
+        if (i < list.size() && list[i] != ';' && !std::isspace(static_cast<unsigned char>(list[i])))
+            continue;
+        if (i > start) entries.push_back(list.substr(start, i - start));
+        start = i + 1;
+    }
+    return entries;
+}
+
+}  // namespace
+
+bool ProxyByPassMatches(std::string_view byPassList, std::string_view host) {
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    for (std::string_view entry : Entries(byPassList)) {
+        if (entry == "<local>") {
+            if (host.find('.') == std::string_view::npos && host.find(':') == std::string_view::npos)
+                return true;
+        } else if (WildcardMatches(entry, host)) {
+            return true;
+        }
+    }
+    return false;
+}

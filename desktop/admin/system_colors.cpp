@@ -1,0 +1,8 @@
+#include "system_colors.h"
+
+#include <QApplication>
+#include <QPalette>
+
+QColor clWindow() { return QApplication::palette().color(QPalette::Active, QPalette::Base); }
+
+QColor clScrollBar() { return QColor(200, 200, 200); }

@@ -1,0 +1,12 @@
+#include "form_position.h"
+
+#include <QScreen>
+#include <QWidget>
+
+void CentreOnScreen(QWidget& form) {
+    QScreen* screen = form.screen();
+    if (!screen) return;
+    QRect frame = form.frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    form.move(frame.topLeft());
+}

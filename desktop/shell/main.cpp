@@ -1,0 +1,37 @@
+// The program entry of Varnholt: the application object, its help file and
+// title, the long-lived windows, and the message loop.
+#include "application.h"
+#include "credentials_dialog.h"
+#include "form_about.h"
+#include "form_main.h"
+#include "pictures.h"
+
+#include <memory>
+
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    try {
+        application.SetHelpFile(QStringLiteral("Help/Wardenfell_HELP.qhc"));
+        application.SetTitle(QStringLiteral("Varnholt"));
+        application.setWindowIcon(ProgramIcon());
+        // A server or proxy that asks for credentials asks the operator.
+        TDialogCredentialsPrompt credentialsPrompt;
+        SetDefaultCredentialsPrompt(&credentialsPrompt);
+
+        // The application owns its windows: made in this order, destroyed in
+        // the reverse one, so the main window goes last and its FormDestroy
+        // saves the settings after every other window has gone.
+        auto mainForm = std::make_unique<TFormMain>();
+        FormMain = mainForm.get();
+        // The options dialog (FormOptions) is created here, into its
+        // unique_ptr after the main window's, before the About box.
+        auto aboutForm = std::make_unique<TFormAbout>();
+        FormAbout = aboutForm.get();
+
+        FormMain->show();
+        TApplication::exec();
+    } catch (...) {
+        application.HandleException(std::current_exception());
+    }
+    return 0;
+}

@@ -1,0 +1,8 @@
+// The program's string resources: texts by number, as the pop-ups and the
+// Remote Administrator name them.
+#pragma once
+
+#include <QString>
+
+// The text of string resource id; empty when the id has none.
+QString LoadStr(int id);

@@ -1,0 +1,120 @@
+#include "message_dialogs.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+struct ButtonInfo {
+    TMsgDlgBtn button;
+    const char* caption;
+    int result;
+    QMessageBox::ButtonRole role;
+};
+
+// The class library's captions and results for each button, in its order.
+constexpr ButtonInfo kButtons[] = {
+    {mbYes, "&Yes", mrYes, QMessageBox::YesRole},
+    {mbNo, "&No", mrNo, QMessageBox::NoRole},
+    {mbOK, "OK", mrOk, QMessageBox::AcceptRole},
+    {mbCancel, "Cancel", mrCancel, QMessageBox::RejectRole},
+    {mbAbort, "&Abort", mrAbort, QMessageBox::RejectRole},
+    {mbRetry, "&Retry", mrRetry, QMessageBox::AcceptRole},
+    {mbIgnore, "&Ignore", mrIgnore, QMessageBox::AcceptRole},
+    {mbAll, "&All", mrAll, QMessageBox::YesRole},
+    {mbNoToAll, "N&o to All", mrNoToAll, QMessageBox::NoRole},
+    {mbYesToAll, "Yes to &All", mrYesToAll, QMessageBox::YesRole},
+    {mbHelp, "&Help", mrNone, QMessageBox::HelpRole},
+};
+
+const ButtonInfo& InfoOf(TMsgDlgBtn b) {
+    for (const ButtonInfo& info : kButtons)
+        if (info.button == b) return info;
+    return kButtons[2];
+}
+
+QMessageBox::Icon IconOf(TMsgDlgType type) {
+    switch (type) {
+    case mtWarning: return QMessageBox::Warning;
+    case mtError: return QMessageBox::Critical;
+    case mtInformation: return QMessageBox::Information;
+    case mtConfirmation: return QMessageBox::Question;
+    case mtCustom: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+int CloseResult(const TMsgDlgButtons& buttons) {
+    if (buttons.contains(mbCancel)) return mrCancel;
+    if (buttons.contains(mbNo)) return mrNo;
+    return mrCancel;
+}
+
+class QtDialogs : public DialogSeam {
+public:
+    int ShowMessageBox(const MessageBoxRequest& r) override {
+        QMessageBox box(IconOf(r.type), r.caption, r.text, QMessageBox::NoButton,
+                        QApplication::activeWindow());
+        QList<QPair<QAbstractButton*, int>> results;
+        for (TMsgDlgBtn b : r.buttons) {
+            const ButtonInfo& info = InfoOf(b);
+            if (b == mbHelp) continue;  // no help viewer is reachable from a box
+            results.append({box.addButton(QString::fromUtf8(info.caption), info.role), info.result});
+        }
+        if (results.isEmpty()) results.append({box.addButton(QMessageBox::Ok), mrOk});
+        box.exec();
+        for (const auto& [button, result] : results)
+            if (box.clickedButton() == button) return result;
+        return CloseResult(r.buttons);
+    }
+
+    bool ShowInputBox(const InputBoxRequest& r, QString& text) override {
+        bool ok = false;
+        QString answer = QInputDialog::getText(QApplication::activeWindow(), r.caption, r.prompt,
+                                               QLineEdit::Normal, r.text, &ok);
+        if (ok) text = answer;
+        return ok;
+    }
+};
+
+QtDialogs qtDialogs;
+DialogSeam* installed = nullptr;
+
+}  // namespace
+
+void SetDialogSeam(DialogSeam* seam) { installed = seam; }
+
+DialogSeam& CurrentDialogSeam() { return installed ? *installed : qtDialogs; }
+
+QString MessageDlgCaption(TMsgDlgType type) {
+    switch (type) {
+    case mtWarning: return QStringLiteral("Warning");
+    case mtError: return QStringLiteral("Error");
+    case mtInformation: return QStringLiteral("Information");
+    case mtConfirmation: return QStringLiteral("Confirm");
+    case mtCustom: break;
+    }
+    return QApplication::applicationDisplayName();
+}
+
+int MessageDlg(const QString& text, TMsgDlgType type, const TMsgDlgButtons& buttons,
+               int helpContext) {
+    return CurrentDialogSeam().ShowMessageBox(
+        {MessageDlgCaption(type), text, type, buttons, helpContext});
+}
+
+void ShowMessage(const QString& text) {
+    CurrentDialogSeam().ShowMessageBox(
+        {QApplication::applicationDisplayName(), text, mtCustom, {mbOK}, 0});
+}
+
+bool InputQuery(const QString& caption, const QString& prompt, QString& text) {
+    return CurrentDialogSeam().ShowInputBox({caption, prompt, text}, text);
+}
+
+QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText) {
+    QString text = defaultText;
+    return InputQuery(caption, prompt, text) ? text : defaultText;
+}

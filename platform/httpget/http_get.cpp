@@ -1,0 +1,98 @@
+#include "http_get.h"
+
+#include "base64.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace {
+
+struct CurlDeleter {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct HeaderListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
+using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
+
+size_t AppendBody(char* data, size_t size, size_t count, void* body) {
+    static_cast<std::string*>(body)->append(data, size * count);
+    return size * count;
+}
+
+void Append(HeaderList& list, const std::string& line) {
+    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+    if (!grown) throw EHttpGetError("Out of memory building the request headers", 0);
+    list.release();
+    list.reset(grown);
+}
+
+std::string BasicCredentials(const std::string& user, const std::string& password) {
+    std::string pair = user + ":" + password;
+    return Base64Encode({reinterpret_cast<const uint8_t*>(pair.data()), pair.size()});
+}
+
+// libcurl puts its own headers ("Host" only, with the ones below removed)
+// before the list, so the list fixes the order of the rest.
+HeaderList RequestHeaders(const HttpGetRequest& request) {
+    HeaderList list;
+    Append(list, "Accept: " + request.Accept);
+    Append(list, "User-Agent: " + request.UserAgent);
+    if (!request.ProxyServer.empty() && !request.ProxyUsername.empty())
+        Append(list, "Proxy-Authorization: Basic " +
+                         BasicCredentials(request.ProxyUsername, request.ProxyPassword));
+    Append(list, "Proxy-Connection:");  // a header of libcurl's own, not ours to send
+    return list;
+}
+
+void SetProxy(CURL* curl, const HttpGetRequest& request) {
+    // An empty proxy also keeps libcurl from taking one from the environment.
+    curl_easy_setopt(curl, CURLOPT_PROXY, request.ProxyServer.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+    if (request.ProxyServer.empty()) return;
+    curl_easy_setopt(curl, CURLOPT_PROXYTYPE, (long)CURLPROXY_HTTP);
+    curl_easy_setopt(curl, CURLOPT_PROXYPORT, (long)request.ProxyPort);
+}
+
+void SetOptions(CURL* curl, const std::string& url, const HttpGetRequest& request) {
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, (long)CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, request.ConnectTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, request.LowSpeedBytes);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, request.LowSpeedSeconds);
+    SetProxy(curl, request);
+}
+
+}  // namespace
+
+std::string THttpGet::Get(const std::string& url) {
+    responseCode_ = 0;
+    CurlHandle curl(curl_easy_init());
+    if (!curl) throw EHttpGetError("Cannot start an HTTP request for " + url, 0);
+    HeaderList headers = RequestHeaders(Request);
+    std::string body;
+    char error[CURL_ERROR_SIZE] = "";
+    SetOptions(curl.get(), url, Request);
+    curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, AppendBody);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
+    CURLcode result = curl_easy_perform(curl.get());
+    long status = 0;
+    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+    responseCode_ = static_cast<int>(status);
+    if (result != CURLE_OK)
+        throw EHttpGetError("GET " + url + " failed: " +
+                                (*error ? std::string(error) : curl_easy_strerror(result)),
+                            0);
+    if (status < 200 || status > 299)
+        throw EHttpGetError("GET " + url + " was answered with status " + std::to_string(status),
+                            responseCode_);
+    return body;
+}

@@ -1,0 +1,31 @@
+// Where each registry root lives on disk, and how it is read and changed:
+// changes are made under an advisory lock on the freshly re-read file and
+// land through a temporary file and a rename, so running copies of the
+// program never lose each other's values and a crash never leaves half a file.
+#pragma once
+
+#include "reg_hive.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+enum class RegRoot { CurrentUser, LocalMachine, CurrentConfig };
+
+// "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_CURRENT_CONFIG".
+const char* RootName(RegRoot root);
+
+// The current user's root: $WARDENFELL_USER_REGISTRY_DIR, else
+// $XDG_CONFIG_HOME/wardenfell (~/.config/wardenfell when unset), file
+// current_user.reg. The machine's two roots: $WARDENFELL_MACHINE_REGISTRY_DIR,
+// else /var/lib/wardenfell, files local_machine.reg and current_config.reg.
+std::filesystem::path HiveFilePath(RegRoot root);
+
+// The root's keys as the file holds them now; a missing file holds none.
+// Throws ERegistryError when the file cannot be read or is damaged.
+RegHive LoadHive(RegRoot root);
+
+// Re-reads the file under the lock, lets change edit it, and stores the
+// result; answers what was stored. Throws ERegistryError when the file cannot
+// be stored, or when the file on disk is damaged, which it then leaves untouched.
+RegHive UpdateHive(RegRoot root, const std::function<void(RegHive&)>& change);

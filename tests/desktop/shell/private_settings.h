@@ -1,0 +1,25 @@
+// Gives a test its own settings folder and time zone, so tests never touch
+// the user's settings and can run side by side; restores both afterwards.
+#pragma once
+
+#include <QByteArray>
+#include <QTemporaryDir>
+#include <optional>
+#include <vector>
+
+class PrivateSettings {
+public:
+    // timeZone is a TZ value, such as "UTC" or "<+02>-2".
+    explicit PrivateSettings(const char* timeZone = "UTC");
+    ~PrivateSettings();
+    PrivateSettings(const PrivateSettings&) = delete;
+    PrivateSettings& operator=(const PrivateSettings&) = delete;
+
+    QString Folder() const { return folder_.path(); }
+
+private:
+    void Set(const char* name, const QByteArray& value);
+
+    QTemporaryDir folder_;
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_;
+};
