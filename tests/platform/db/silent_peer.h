@@ -1,5 +1,6 @@
-// A loopback TCP server that accepts every connection and never answers: the
-// database server that hangs, for time-out tests.
+// A loopback TCP server that accepts every connection and never answers, or
+// answers only a SQL Server log-in (TDS 7.4) and then nothing: the database
+// server that hangs, for time-out tests.
 #pragma once
 
 #include <atomic>
@@ -8,7 +9,8 @@
 
 class SilentPeer {
 public:
-    SilentPeer();   // listens on a free loopback port
+    enum Silence { kFromTheStart, kAfterLogIn };
+    explicit SilentPeer(Silence when = kFromTheStart);  // listens on a free loopback port
     ~SilentPeer();  // closes every connection
     SilentPeer(const SilentPeer&) = delete;
     SilentPeer& operator=(const SilentPeer&) = delete;
@@ -17,9 +19,11 @@ public:
 
 private:
     void AcceptLoop();
+    static void AnswerLogIn(int fd);
 
     int listener_ = -1;
     int port_ = 0;
+    Silence when_;
     std::atomic<bool> stopping_{false};
     std::vector<int> accepted_;
     std::thread thread_;

@@ -38,6 +38,27 @@ TEST(DatabaseTimeouts, OdbcLogInToASilentServerEnds) {
     EXPECT_FALSE(connection.Connected());
 }
 
+TEST(DatabaseTimeouts, OdbcStatementOnAServerThatStopsAnsweringEnds) {
+    if (!UseFreeTdsDriver()) GTEST_SKIP() << "FreeTDS ODBC driver not installed";
+    SilentPeer peer(SilentPeer::kAfterLogIn);
+    TADOConnection connection;
+    connection.SetConnectionString("Provider=SQLOLEDB.1;Data Source=127.0.0.1," + std::to_string(peer.Port()) +
+                                   ";Initial Catalog=Tollmere;User ID=sa;Password=exist");
+    connection.SetConnectionTimeout(5);
+    connection.SetCommandTimeout(1);
+    connection.Open();
+    TADODataSet ds(connection);
+    ds.SetCommandText("SELECT * FROM [TollmereUsers] WHERE [Deleted] = 0");
+    ds.SetTableName("TollmereUsers");
+    try {
+        ds.Open();
+        ADD_FAILURE() << "a server that never answers let the statement through";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("Timeout expired"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(ds.Active());
+}
+
 // Another process's writer holds the file's write lock; ours gives up after
 // the connection's command time-out instead of waiting on. (The SQLite ODBC
 // driver keeps its own lock wait, so this runs on the direct path only.)
