@@ -2,7 +2,7 @@
 // order, and their registration with the SOAP layer.
 #pragma once
 
-#include "registry.h"
+#include "invokable_registry.h"
 #include "tollmere_records.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // order, and the registrations that let the SOAP layer write and read them.
 #pragma once
 
-#include "registry.h"
+#include "invokable_registry.h"
 #include "tollmere_client_records.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // href references and converts element text to the declared types.
 #pragma once
 
-#include "registry.h"
+#include "invokable_registry.h"
 #include "soap_values.h"
 #include "soap_xml.h"
 

@@ -2,7 +2,7 @@
 // in place, and every record once as an element of its own referred to by href.
 #pragma once
 
-#include "registry.h"
+#include "invokable_registry.h"
 #include "soap_values.h"
 
 #include <pugixml.hpp>

@@ -2,7 +2,7 @@
 // answer back into the result and the caller's in-out records.
 #pragma once
 
-#include "registry.h"
+#include "invokable_registry.h"
 #include "soap_fault.h"
 #include "soap_values.h"
 

@@ -2,7 +2,7 @@
 // and answers one HTTP request with the operation's response or a fault.
 #pragma once
 
-#include "registry.h"
+#include "invokable_registry.h"
 #include "soap_values.h"
 
 #include <functional>

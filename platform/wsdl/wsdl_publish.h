@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "registry.h"
+#include "invokable_registry.h"
 #include "web_request.h"
 #include "web_response.h"
 

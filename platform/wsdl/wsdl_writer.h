@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "registry.h"
+#include "invokable_registry.h"
 
 // `soapAddress` is the URL a client posts its calls to; `targetNamespace` names
 // the document itself (the interface and its types keep their own namespaces).

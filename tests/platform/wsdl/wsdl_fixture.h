@@ -7,7 +7,7 @@
 
 #include <pugixml.hpp>
 
-#include "registry.h"
+#include "invokable_registry.h"
 
 inline constexpr const char* kWsdlNs = "http://schemas.xmlsoap.org/wsdl/";
 inline constexpr const char* kWsdlSoapNs = "http://schemas.xmlsoap.org/wsdl/soap/";

@@ -1,4 +1,4 @@
-#include "registry.h"
+#include "invokable_registry.h"
 
 #include "soap_xml.h"
 
