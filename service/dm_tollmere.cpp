@@ -1,6 +1,7 @@
 #include "dm_tollmere.h"
 
 #include "config_file.h"
+#include "database_timeouts.h"
 #include "module_folder.h"
 #include "text_lines.h"
 
@@ -31,11 +32,16 @@ const char* LoadQueryText(QueryId id) {
     return "";
 }
 
+const char* const kAccountTable = "TollmereUsers";
+
 }  // namespace
 
 TTollmereDM::TTollmereDM() {
     ADOConnection1.SetLoginPrompt(false);
     ADOConnection1.SetMode(cmShareDenyNone);
+    ApplyDatabaseTimeouts(ADOConnection1);
+    adoDSTollmereUsers.SetTableName(kAccountTable);
+    adoDSTollmereAdmins.SetTableName(kAccountTable);
     ConnectFromConfigFile();
 }
 
@@ -64,7 +70,7 @@ bool TTollmereDM::TablesExist() {
     if (!ADOConnection1.Connected())
         return false;
     for (const std::string& name : ADOConnection1.GetTableNames()) {
-        if (SameTextIgnoringCase(name, "TollmereUsers"))
+        if (SameTextIgnoringCase(name, kAccountTable))
             return true;
     }
     return false;

@@ -123,8 +123,8 @@ bool TTollmereServiceImpl::AnAdminExists() {
         dm.adoDSTollmereAdmins.Close();
         dm.adoDSTollmereAdmins.Open();
     }
-    return dm.ADOConnection1.Connected() && dm.adoDSTollmereAdmins.Active() &&
-           dm.adoDSTollmereAdmins.RecordCount() > 0;
+    // A first row answers as a record count above 0 would, without counting them all.
+    return dm.ADOConnection1.Connected() && dm.adoDSTollmereAdmins.Active() && !dm.adoDSTollmereAdmins.Eof();
 }
 
 void TTollmereServiceImpl::ReopenUsers() {

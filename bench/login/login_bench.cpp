@@ -1,9 +1,12 @@
-// GetSessionIDLogIn over HTTP against isapi-host serving tollmere.so, at
-// several table sizes, so that how a log-in's cost grows with the table shows.
+// GetSessionIDLogIn over HTTP on kept-alive connections, against isapi-host
+// serving tollmere.so on one SQLite database, beside the floor of that disk:
+// a bare loop of durable one-row SQLite updates (WAL, synchronous=FULL).
 //
-// Usage: login-bench [--calls N] [--clients 1,4] [--sizes 10,1000,10000]
-// Each size runs once per client count: one client shows a call's own cost,
-// several show throughput when log-ins (which write) meet.
+// Usage: login-bench [--calls N] [--seconds S] [--sizes 10,10000,100000] [--clients 32]
+// Latency (median, 99th percentile) with 1 connection at each table size, so
+// that how a log-in's cost grows with the table shows; log-ins per second with
+// 1 and with --clients connections at the largest size, where log-ins (which
+// write) meet; the floor in the same folder; the ratios and goals last.
 // It runs the isapi-host and tollmere.so found beside itself, from a copy of
 // the module in a temporary folder, on a loopback port.
 #include <curl/curl.h>
@@ -17,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <numeric>
 #include <sstream>
 #include <stdexcept>
@@ -37,9 +41,10 @@ const char* kHashOfAbc = "E60291A295EFBA4A";
 constexpr double kMaxSecondsPerSize = 60;
 
 struct Settings {
-    int calls = 200;
-    std::vector<int> clients{1, 4};
-    std::vector<int> sizes{10, 1000, 10000};
+    int calls = 2000;       // per latency row
+    double seconds = 5;     // per throughput row and for the floor
+    int clients = 32;
+    std::vector<int> sizes{10, 10000, 100000};
 };
 
 struct SizeResult {
@@ -109,6 +114,7 @@ bool Succeeded(const std::string& answer) { return answer.find(">true</Success>"
 class Database {
 public:
     explicit Database(const std::string& path) {
+        // Makes the file when it is not there (the floor's own database).
         if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK)
             throw std::runtime_error("cannot open " + path + ": " + sqlite3_errmsg(db_));
         sqlite3_busy_timeout(db_, 5000);
@@ -148,6 +154,13 @@ public:
         Exec("COMMIT");
     }
 
+    sqlite3_stmt* Prepare(const std::string& sql) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("cannot prepare: ") + sqlite3_errmsg(db_));
+        return statement;
+    }
+
     static std::string UserName(int i) { return "user" + std::to_string(i); }
 
 private:
@@ -185,22 +198,28 @@ private:
     fs::path folder_;
 };
 
-// Logs in `calls` times from `clients` connections, each as its own account
-// among the last ones of the table.
-SizeResult Measure(const std::string& url, int accounts, int clientCount, int calls) {
+// Logs in from `clients` connections, each as its own account among the last
+// ones of the table, until `calls` calls are done or `seconds` have passed.
+SizeResult Measure(const std::string& url, int accounts, int clientCount, int calls, double seconds) {
     SizeResult result;
     result.accounts = accounts;
     int clients = std::min(clientCount, accounts);
     result.clients = clients;
     std::vector<std::vector<double>> latencies(static_cast<size_t>(clients));
     std::vector<int> failures(static_cast<size_t>(clients), 0);
+    // Every client has its connection up before the clock starts.
+    std::vector<std::unique_ptr<SoapClient>> connections;
+    for (int c = 0; c < clients; ++c) {
+        connections.push_back(std::make_unique<SoapClient>(url));
+        connections.back()->Call("PingService", "");
+    }
     Clock::time_point start = Clock::now();
     Clock::time_point stopAt = start + std::chrono::duration_cast<Clock::duration>(
-                                           std::chrono::duration<double>(kMaxSecondsPerSize));
+                                           std::chrono::duration<double>(std::min(seconds, kMaxSecondsPerSize)));
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
-            SoapClient client(url);
+            SoapClient& client = *connections[static_cast<size_t>(c)];
             std::string params = "<ATollmereUserName>" + Database::UserName(accounts - 1 - c) +
                                  "</ATollmereUserName><APassword>abc</APassword>";
             int share = calls / clients + (c < calls % clients ? 1 : 0);
@@ -229,20 +248,46 @@ SizeResult Measure(const std::string& url, int accounts, int clientCount, int ca
     return result;
 }
 
+// Durable one-row updates per second, each its own transaction, on a fresh
+// database in `folder` set up as the service sets its own: the most writes
+// per second this disk allows, and so the most log-ins.
+double FloorUpdatesPerSecond(const fs::path& folder, double seconds) {
+    const std::string path = (folder / "floor.db").string();
+    Database db(path);
+    db.Exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"
+            "CREATE TABLE t (id INTEGER PRIMARY KEY, v INTEGER); INSERT INTO t VALUES (1, 0);");
+    sqlite3_stmt* update = db.Prepare("UPDATE t SET v = v + 1 WHERE id = 1");
+    int count = 0;
+    Clock::time_point start = Clock::now(), stopAt = start + std::chrono::duration_cast<Clock::duration>(
+                                                                 std::chrono::duration<double>(seconds));
+    for (; Clock::now() < stopAt; ++count) {
+        if (sqlite3_step(update) != SQLITE_DONE) {
+            sqlite3_finalize(update);
+            throw std::runtime_error("floor update failed");
+        }
+        sqlite3_reset(update);
+    }
+    sqlite3_finalize(update);
+    return count / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 double Percentile(const std::vector<double>& sorted, double p) {
     if (sorted.empty()) return 0;
     size_t index = static_cast<size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
     return sorted[std::min(index, sorted.size() - 1)];
 }
 
+double Median(const SizeResult& r) { return Percentile(r.latenciesMs, 0.50); }
+double PerSecond(const SizeResult& r) { return r.seconds > 0 ? r.calls / r.seconds : 0.0; }
+
 void PrintRow(const SizeResult& r) {
-    double mean = r.latenciesMs.empty() ? 0
-                                        : std::accumulate(r.latenciesMs.begin(), r.latenciesMs.end(), 0.0) /
-                                              static_cast<double>(r.latenciesMs.size());
-    std::printf("%9d %8d %7d %9.1f %10.2f %10.2f %10.2f %9d\n", r.accounts, r.clients, r.calls,
-                r.seconds > 0 ? r.calls / r.seconds : 0.0, mean, Percentile(r.latenciesMs, 0.50),
+    std::printf("%9d %8d %7d %9.1f %10.2f %10.2f %9d\n", r.accounts, r.clients, r.calls, PerSecond(r), Median(r),
                 Percentile(r.latenciesMs, 0.99), r.failures);
     std::fflush(stdout);
+}
+
+void PrintRatio(const char* what, double value, const char* goal, bool met) {
+    std::printf("  %-52s %8.2f   goal %-8s %s\n", what, value, goal, met ? "met" : "MISSED");
 }
 
 std::vector<int> ParseList(const std::string& option, const std::string& text) {
@@ -261,11 +306,13 @@ Settings ParseArgs(int argc, char** argv) {
         if (i + 1 >= argc) throw std::runtime_error("missing value after " + arg);
         std::string value = argv[++i];
         if (arg == "--calls") s.calls = std::stoi(value);
-        else if (arg == "--clients") s.clients = ParseList(arg, value);
+        else if (arg == "--seconds") s.seconds = std::stod(value);
+        else if (arg == "--clients") s.clients = std::stoi(value);
         else if (arg == "--sizes") s.sizes = ParseList(arg, value);
         else throw std::runtime_error("unknown option " + arg);
     }
-    if (s.calls < 1) throw std::runtime_error("--calls needs a positive number");
+    if (s.calls < 1 || s.clients < 1 || !(s.seconds > 0))
+        throw std::runtime_error("--calls, --clients and --seconds need positive numbers");
     return s;
 }
 
@@ -285,25 +332,43 @@ int Run(const Settings& settings) {
         "<NewDataSourceType>zkdstAccess</NewDataSourceType><ASessionID></ASessionID>");
     if (!Succeeded(configured)) throw std::runtime_error("SetDatabaseConfig failed: " + configured);
 
-    std::printf("login-bench: GetSessionIDLogIn over HTTP, %d calls per row over kept-alive connections,\n"
-                "each client logging in as one of the last accounts of the table (latency in ms)\n",
-                settings.calls);
-    std::printf("%9s %8s %7s %9s %10s %10s %10s %9s\n", "accounts", "clients", "calls", "calls/s", "mean", "p50",
-                "p99", "failures");
+    std::printf("login-bench: GetSessionIDLogIn over HTTP on kept-alive connections, each client logging in\n"
+                "as one of the last accounts of the table (latency in ms)\n");
+    std::printf("%9s %8s %7s %9s %10s %10s %9s\n", "accounts", "clients", "calls", "calls/s", "p50", "p99",
+                "failures");
     Database db(deployment.DatabasePath());
-    int filled = 0;
-    int failures = 0;
+    int filled = 0, failures = 0;
+    std::vector<SizeResult> latency;
     for (int size : settings.sizes) {
         db.AddAccounts(filled, size);
         filled = size;
         SoapClient(url).Call("GetSessionIDLogIn", "<ATollmereUserName>" + Database::UserName(size - 1) +
                                                       "</ATollmereUserName><APassword>abc</APassword>");
-        for (int clients : settings.clients) {
-            SizeResult r = Measure(url, size, clients, settings.calls);
-            PrintRow(r);
-            failures += r.failures;
-        }
+        latency.push_back(Measure(url, size, 1, settings.calls, settings.seconds));
+        PrintRow(latency.back());
+        failures += latency.back().failures;
     }
+    const int largest = settings.sizes.back();
+    SizeResult one = Measure(url, largest, 1, 1 << 30, settings.seconds);
+    PrintRow(one);
+    SizeResult many = Measure(url, largest, settings.clients, 1 << 30, settings.seconds);
+    PrintRow(many);
+    failures += one.failures + many.failures;
+
+    const double floor = FloorUpdatesPerSecond(deployment.Folder(), settings.seconds);
+    std::printf("\nfloor: %.0f durable one-row SQLite updates per second (WAL, synchronous=FULL), same disk\n",
+                floor);
+
+    const double growth = Median(latency.back()) / Median(latency.front());
+    const double ofFloor = PerSecond(many) / floor;
+    const double scaling = PerSecond(many) / PerSecond(one);
+    std::printf("\nratios\n");
+    PrintRatio(("median at " + std::to_string(largest) + " / at " + std::to_string(settings.sizes.front()) +
+                " accounts").c_str(), growth, "<= 1.5", growth <= 1.5);
+    PrintRatio(("log-ins/s at " + std::to_string(many.clients) + " connections / floor").c_str(), ofFloor,
+               ">= 0.33", ofFloor >= 1.0 / 3);
+    PrintRatio(("log-ins/s at " + std::to_string(many.clients) + " / at 1 connection").c_str(), scaling, ">= 1",
+               scaling >= 1);
     return failures == 0 ? 0 : 1;
 }
 

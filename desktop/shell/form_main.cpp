@@ -1,10 +1,12 @@
 #include "form_main.h"
 
 #include "action.h"
+#include "als_tip_dlg.h"
 #include "application.h"
 #include "date_time_text.h"
 #include "form_about.h"
 #include "form_check_for_updates.h"
+#include "form_options.h"
 #include "image_list.h"
 #include "menu_item.h"
 #include "message_dialogs.h"
@@ -14,6 +16,7 @@
 #include "shell_open.h"
 #include "string_table.h"
 #include "tollmere_admin_form.h"
+#include "varnholt_tips.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -94,6 +97,7 @@ TFormMain::TFormMain(QWidget* owner) : QMainWindow(owner) {
     CreateToolBar();
     CreateStatusBar();
     CreateTimers();
+    CreateTipDialog();
     Wire();
     PlaceOnScreen();
     FormCreate();
@@ -125,10 +129,6 @@ void TFormMain::CreateActions() {
                            QKeySequence(Qt::Key_F1), this);
     ActionHelpIndex = NewAction("ActionHelpIndex", "Help &Index", {}, image(kImageHelp), {}, this);
     ActionTips = NewAction("ActionTips", "Tips...", {}, image(kImageHelp), {}, this);
-    // The windows behind these actions join the program with their own
-    // branches of work; until each is wired here its action stays disabled.
-    for (TAction* pending : {ActionOptions, ActionTips})
-        pending->setEnabled(false);
     // The action list belongs to the window: its shortcuts work wherever the focus is in it.
     addActions({ActionConfigTollmere, ActionOptions, ActionCheckForUpdates, ActionHelp,
                 ActionHelpIndex, ActionTips});
@@ -209,6 +209,24 @@ void TFormMain::CreateTimers() {
     TimerStatusNow = NewTimer(QStringLiteral("TimerStatusNow"), 1000, this);
     TimerCheckForUpdates = NewTimer(QStringLiteral("TimerCheckForUpdates"), 15000, this);
     TimerStatusNow->start();
+}
+
+void TFormMain::CreateTipDialog() {
+    ALSTipDlg1 = new TALSTipDlg(this);
+    ALSTipDlg1->setObjectName(QStringLiteral("ALSTipDlg1"));
+    ALSTipDlg1->DlgCaption = QStringLiteral("Varnholt Tips");
+    ALSTipDlg1->TipTitle = QStringLiteral("Did you know...");
+    // The standard dialog font: "MS Sans Serif" at 11 pixels, or what the
+    // system puts in its place.
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    ALSTipDlg1->SetTitleFont(font);
+    ALSTipDlg1->SetTipFont(font);
+    ALSTipDlg1->RegistryKey = QStringLiteral("\\Software\\Wardenfell\\Harlmoor\\Tips");
+    ALSTipDlg1->PanelColor = QApplication::palette().color(QPalette::Base);
+    ALSTipDlg1->CRLFSubstitute = QStringLiteral("nl;");
+    ALSTipDlg1->Position = posScreenCenter;
+    ALSTipDlg1->SetTipValues(VarnholtTips());
 }
 
 void TFormMain::Wire() {
@@ -315,7 +333,8 @@ void TFormMain::ActionConfigTollmereExecute() {
 }
 
 void TFormMain::ActionOptionsExecute() {
-    // Shows FormOptions once the options dialog is part of the program.
+    FormOptions->LoadFromOptions();
+    if (FormOptions->ShowModal() == mrOk) FormOptions->StoreToOptions();
 }
 
 void TFormMain::ActionCheckForUpdatesExecute(QObject* /*sender*/) {
@@ -324,9 +343,7 @@ void TFormMain::ActionCheckForUpdatesExecute(QObject* /*sender*/) {
     if (dialog->ShowModal() == mrOk) ShellOpen("http://" + PublisherHost() + "/Clients/Login.asp");
 }
 
-void TFormMain::ActionTipsExecute() {
-    // Shows the tip of the day once its dialog component is part of the program.
-}
+void TFormMain::ActionTipsExecute() { AppOptions->SetShowTipsOnStartUp(ALSTipDlg1->Execute()); }
 
 void TFormMain::About1Click() { FormAbout->ShowModal(); }
 

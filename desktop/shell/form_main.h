@@ -14,6 +14,7 @@ class QStatusBar;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class TALSTipDlg;
 class TAction;
 class TImageList;
 
@@ -69,6 +70,7 @@ private:
     void CreateToolBar();
     void CreateStatusBar();
     void CreateTimers();
+    void CreateTipDialog();
     void Wire();
     void PlaceOnScreen();
     bool UpdateCheckDue() const;
@@ -95,6 +97,7 @@ private:
     QTimer* TipTimer = nullptr;
     QTimer* TimerStatusNow = nullptr;
     QTimer* TimerCheckForUpdates = nullptr;
+    TALSTipDlg* ALSTipDlg1 = nullptr;
 
     int paramCount_ = 0;
     bool firstShow_ = true;

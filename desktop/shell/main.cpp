@@ -4,6 +4,7 @@
 #include "credentials_dialog.h"
 #include "form_about.h"
 #include "form_main.h"
+#include "form_options.h"
 #include "pictures.h"
 
 #include <memory>
@@ -23,8 +24,8 @@ int main(int argc, char** argv) {
         // saves the settings after every other window has gone.
         auto mainForm = std::make_unique<TFormMain>();
         FormMain = mainForm.get();
-        // The options dialog (FormOptions) is created here, into its
-        // unique_ptr after the main window's, before the About box.
+        auto optionsForm = std::make_unique<TFormOptions>();
+        FormOptions = optionsForm.get();
         auto aboutForm = std::make_unique<TFormAbout>();
         FormAbout = aboutForm.get();
 

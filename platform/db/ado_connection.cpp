@@ -24,12 +24,13 @@ void TADOConnection::SetConnectionString(const std::string& value) {
 void TADOConnection::Open() {
     if (backend_) return;
     DatabaseTarget target = MapConnectionString(connectionString_);
-    backend_ = target.kind == DatabaseTarget::kSqliteFile ? OpenSqliteBackend(target.sqlitePath)
-                                                          : OpenOdbcBackend(target);
+    backend_ = target.kind == DatabaseTarget::kSqliteFile ? OpenSqliteBackend(target.sqlitePath, timeouts_)
+                                                          : OpenOdbcBackend(target, timeouts_);
 }
 
 void TADOConnection::Close() {
     for (TADODataSet* ds : dataSets_) ds->Close();
+    keyColumns_.clear();
     backend_.reset();
 }
 
@@ -38,6 +39,16 @@ std::vector<std::string> TADOConnection::GetTableNames() { return Backend().Tabl
 DbBackend& TADOConnection::Backend() {
     Open();
     return *backend_;
+}
+
+void TADOConnection::StopReading() {
+    for (TADODataSet* ds : dataSets_) ds->StopReading();
+}
+
+const std::string& TADOConnection::KeyColumnOf(const std::string& table) {
+    auto found = keyColumns_.find(table);
+    if (found == keyColumns_.end()) found = keyColumns_.emplace(table, Backend().AutoIncrementColumn(table)).first;
+    return found->second;
 }
 
 void TADOConnection::Attach(TADODataSet* dataSet) { dataSets_.push_back(dataSet); }

@@ -2,11 +2,13 @@
 // maps to an SQLite file, SQLOLEDB to ODBC (see connection_string.h).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-class DbBackend;
+#include "backend.h"
+
 class TADODataSet;
 
 enum TConnectMode {
@@ -32,6 +34,14 @@ public:
     TConnectMode Mode() const { return mode_; }
     void SetMode(TConnectMode value) { mode_ = value; }
 
+    // Seconds to wait for the log-in to a database server, and for any one
+    // statement (for an SQLite file: for a lock); 0 waits without limit, except
+    // for an SQLite lock, which is then waited for 30 s. Take effect at Open.
+    int ConnectionTimeout() const { return timeouts_.loginSeconds; }
+    void SetConnectionTimeout(int seconds) { timeouts_.loginSeconds = seconds; }
+    int CommandTimeout() const { return timeouts_.querySeconds; }
+    void SetCommandTimeout(int seconds) { timeouts_.querySeconds = seconds; }
+
     // Throws EDatabaseError with the database's message. Close also closes
     // the data sets on this connection.
     void Open();
@@ -44,12 +54,18 @@ public:
 private:
     friend class TADODataSet;
     DbBackend& Backend();  // opens the connection if needed
+    // Ends the walks of every data set on this connection, before a statement.
+    void StopReading();
+    // The table's auto-increment key column, asked once per open connection.
+    const std::string& KeyColumnOf(const std::string& table);
     void Attach(TADODataSet* dataSet);
     void Detach(TADODataSet* dataSet);
 
     std::string connectionString_;
     bool loginPrompt_ = true;
     TConnectMode mode_ = cmUnknown;
+    DbTimeouts timeouts_;
     std::unique_ptr<DbBackend> backend_;
+    std::map<std::string, std::string> keyColumns_;
     std::vector<TADODataSet*> dataSets_;
 };

@@ -1,9 +1,6 @@
 #include "ado_dataset.h"
 
 #include <cctype>
-#include <regex>
-
-#include "backend.h"
 
 namespace {
 
@@ -26,13 +23,6 @@ std::vector<std::string> SplitKeys(const std::string& keyFields) {
     }
 }
 
-// "[a b]" / "\"a\"" / "a" without its quotes.
-std::string Unquote(const std::string& name) {
-    if (name.size() >= 2 && (name.front() == '[' || name.front() == '"'))
-        return name.substr(1, name.size() - 2);
-    return name;
-}
-
 }  // namespace
 
 TADODataSet::TADODataSet(TADOConnection& connection) : connection_(&connection) {
@@ -40,6 +30,7 @@ TADODataSet::TADODataSet(TADOConnection& connection) : connection_(&connection) 
 }
 
 TADODataSet::~TADODataSet() {
+    Close();
     if (connection_) connection_->Detach(this);
 }
 
@@ -48,26 +39,36 @@ void TADODataSet::SetCommandText(const std::string& sql) {
     commandText_ = sql;
 }
 
+void TADODataSet::SetTableName(const std::string& table) {
+    if (Active()) throw EDatabaseError("Cannot change the table of an open data set");
+    tableName_ = table;
+}
+
 void TADODataSet::Open() {
     if (Active()) return;
     if (!connection_) throw EDatabaseError("Data set has no connection");
     if (commandText_.empty()) throw EDatabaseError("Cannot open a data set without command text");
-    QueryResult result = connection_->Backend().Query(commandText_, {});
-    columns_ = std::move(result.columns);
-    rows_ = std::move(result.rows);
-    current_ = 0;
-    eof_ = rows_.empty();
-    keyKnown_ = false;
-    state_ = dsBrowse;
+    // Only the columns for now: most callers search before they read a row.
+    connection_->StopReading();
+    std::unique_ptr<DbCursor> shape = connection_->Backend().Select(Select("1 = 0"), {});
+    columns_ = shape->Columns();
+    shape.reset();
     BindFields(columns_);
+    keyColumn_ = FindKeyColumn();
+    read_ = hasRow_ = false;
+    eof_ = true;
+    state_ = dsBrowse;
 }
 
 void TADODataSet::Close() {
+    cursor_.reset();
     state_ = dsInactive;
     columns_.clear();
-    rows_.clear();
+    keyColumn_.clear();
+    row_.clear();
     buffer_.clear();
     modified_.clear();
+    read_ = hasRow_ = false;
     eof_ = true;
     for (auto& [name, field] : fields_) field->index_ = -1;
 }
@@ -75,22 +76,36 @@ void TADODataSet::Close() {
 void TADODataSet::First() {
     CheckActive("First");
     CheckBrowseMode();
-    current_ = 0;
-    eof_ = rows_.empty();
+    hasRow_ = false;
+    ReadFrom("", {});
 }
 
 void TADODataSet::Next() {
     CheckActive("Next");
     CheckBrowseMode();
-    if (current_ + 1 < rows_.size()) ++current_;
-    else eof_ = true;
+    EnsureRead();
+    if (eof_) return;
+    if (cursor_) {
+        Advance();
+        return;
+    }
+    // The current row came from a search or a post: go on after its key.
+    if (keyColumn_.empty())
+        throw EDatabaseError("Cannot move on from a located row: table '" + tableName_ + "' has no key column");
+    ReadFrom(connection_->Backend().QuoteName(keyColumn_) + " > ?", {CurrentKey()});
 }
 
-bool TADODataSet::Eof() const { return !Active() || eof_; }
+bool TADODataSet::Eof() {
+    if (!Active()) return true;
+    EnsureRead();
+    return eof_;
+}
 
-int TADODataSet::RecordCount() const {
+int TADODataSet::RecordCount() {
     CheckActive("RecordCount");
-    return static_cast<int>(rows_.size());
+    connection_->StopReading();
+    QueryResult count = connection_->Backend().Query("SELECT COUNT(*) FROM (" + commandText_ + ") AS ds", {});
+    return count.rows.empty() ? 0 : static_cast<int>(DbToInteger(count.rows[0].at(0)));
 }
 
 bool TADODataSet::Locate(const std::string& keyFields, const Variant& value) {
@@ -100,29 +115,40 @@ bool TADODataSet::Locate(const std::string& keyFields, const Variant& value) {
 bool TADODataSet::Locate(const std::string& keyFields, const std::vector<Variant>& values) {
     CheckActive("Locate");
     CheckBrowseMode();
-    std::vector<int> columns;
-    for (const std::string& key : SplitKeys(keyFields)) columns.push_back(FieldByName(key).index_);
-    if (columns.empty() || columns.size() != values.size())
+    const std::vector<std::string> keys = SplitKeys(keyFields);
+    if (keys.empty() || keys.size() != values.size())
         throw EDatabaseError("Locate on '" + keyFields + "' needs one value per field, got " +
                              std::to_string(values.size()));
-    for (size_t r = 0; r < rows_.size(); ++r) {
-        bool match = true;
-        for (size_t k = 0; k < columns.size() && match; ++k)
-            match = values[k].Matches(rows_[r][columns[k]]);
-        if (match) {
-            current_ = r;
-            eof_ = false;
-            return true;
+    DbBackend& db = connection_->Backend();
+    std::string where;
+    std::vector<DbValue> params;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const std::string column = db.QuoteName(columns_[FieldByName(keys[k]).index_]);
+        where += (k == 0 ? "" : " AND ") + column;
+        if (values[k].IsNull()) {
+            where += " IS NULL";
+        } else {
+            where += " = ?";
+            params.push_back(values[k].ToDbValue());
         }
     }
-    return false;
+    connection_->StopReading();
+    std::unique_ptr<DbCursor> found = db.Select(Select(where), params);
+    std::vector<DbValue> row;
+    if (!found->Fetch(row)) return false;
+    row_ = std::move(row);
+    read_ = hasRow_ = true;
+    eof_ = false;
+    return true;
 }
 
 void TADODataSet::Edit() {
     CheckActive("Edit");
     if (state_ != dsBrowse) return;
-    if (rows_.empty() || eof_) throw EDatabaseError("Cannot edit: the data set has no current row");
-    buffer_ = rows_[current_];
+    EnsureRead();
+    if (!hasRow_ || eof_) throw EDatabaseError("Cannot edit: the data set has no current row");
+    CheckTable("edit");
+    buffer_ = row_;
     modified_.assign(columns_.size(), false);
     state_ = dsEdit;
 }
@@ -130,6 +156,7 @@ void TADODataSet::Edit() {
 void TADODataSet::Append() {
     CheckActive("Append");
     CheckBrowseMode();
+    CheckTable("append to");
     buffer_.assign(columns_.size(), DbValue{});
     modified_.assign(columns_.size(), false);
     state_ = dsInsert;
@@ -137,9 +164,11 @@ void TADODataSet::Append() {
 
 void TADODataSet::Post() {
     CheckActive("Post");
+    if (state_ != dsEdit && state_ != dsInsert)
+        throw EDatabaseError("Cannot post: the data set is not in edit or insert mode");
+    connection_->StopReading();
     if (state_ == dsEdit) PostEdit();
-    else if (state_ == dsInsert) PostInsert();
-    else throw EDatabaseError("Cannot post: the data set is not in edit or insert mode");
+    else PostInsert();
     state_ = dsBrowse;
     buffer_.clear();
     modified_.clear();
@@ -153,19 +182,20 @@ void TADODataSet::Cancel() {
 
 TField& TADODataSet::FieldByName(const std::string& name) {
     auto it = fields_.find(Lower(name));
-    if (it == fields_.end())
+    if (it == fields_.end() || (Active() && it->second->index_ < 0))
         throw EDatabaseError("Field '" + name + "' not found in data set \"" + commandText_ + "\"");
     return *it->second;
 }
 
-const DbValue& TADODataSet::ReadColumn(const TField& field) const {
+const DbValue& TADODataSet::ReadColumn(const TField& field) {
     static const DbValue kNull;
     CheckActive("read a field of");
     if (field.index_ < 0)
         throw EDatabaseError("Field '" + field.name_ + "' not found in data set \"" + commandText_ + "\"");
     if (state_ == dsEdit || state_ == dsInsert) return buffer_[field.index_];
-    if (rows_.empty()) return kNull;
-    return rows_[current_][field.index_];
+    EnsureRead();
+    if (!hasRow_) return kNull;
+    return row_[field.index_];
 }
 
 void TADODataSet::WriteColumn(const TField& field, DbValue value) {
@@ -174,7 +204,7 @@ void TADODataSet::WriteColumn(const TField& field, DbValue value) {
                              "': the data set is not in edit or insert mode");
     if (field.index_ < 0)
         throw EDatabaseError("Field '" + field.name_ + "' not found in data set \"" + commandText_ + "\"");
-    if (Lower(field.name_) == Lower(KeyColumn()))
+    if (!keyColumn_.empty() && Lower(field.name_) == Lower(keyColumn_))
         throw EDatabaseError("Field '" + field.name_ + "' cannot be modified: the database sets it");
     buffer_[field.index_] = std::move(value);
     modified_[field.index_] = true;
@@ -190,6 +220,12 @@ void TADODataSet::CheckBrowseMode() {
     if (state_ == dsEdit || state_ == dsInsert) Post();
 }
 
+void TADODataSet::CheckTable(const char* operation) const {
+    if (tableName_.empty())
+        throw EDatabaseError(std::string("Cannot ") + operation + " the data set \"" + commandText_ +
+                             "\": it names no table to write");
+}
+
 void TADODataSet::BindFields(const std::vector<std::string>& columns) {
     for (auto& [name, field] : fields_) field->index_ = -1;
     for (size_t i = 0; i < columns.size(); ++i) {
@@ -199,30 +235,60 @@ void TADODataSet::BindFields(const std::vector<std::string>& columns) {
     }
 }
 
-std::string TADODataSet::TableName() const {
-    static const std::regex from(
-        R"(\bFROM\s+((?:\[[^\]]+\]|"[^"]+"|[A-Za-z_][\w$#@]*)(?:\s*\.\s*(?:\[[^\]]+\]|"[^"]+"|[A-Za-z_][\w$#@]*))*))",
-        std::regex::icase);
-    std::smatch m;
-    if (!std::regex_search(commandText_, m, from))
-        throw EDatabaseError("Cannot tell which table to write: no FROM clause in \"" + commandText_ + "\"");
-    static const std::regex part(R"(\[[^\]]+\]|"[^"]+"|[A-Za-z_][\w$#@]*)");
-    const std::string names = m[1].str();
-    std::string last;
-    for (std::sregex_iterator it(names.begin(), names.end(), part), end; it != end; ++it)
-        last = it->str();
-    return Unquote(last);
+// The table's auto-increment key as this data set's columns name it; "" when
+// the data set has no table or does not select its key.
+std::string TADODataSet::FindKeyColumn() {
+    if (tableName_.empty()) return "";
+    const std::string key = Lower(connection_->KeyColumnOf(tableName_));
+    for (const std::string& c : columns_)
+        if (!key.empty() && Lower(c) == key) return c;
+    return "";
 }
 
-// "" when the table has no auto-increment key among the data set's columns.
-std::string TADODataSet::KeyColumn() {
-    if (!keyKnown_) {
-        keyColumn_ = connection_->Backend().AutoIncrementColumn(TableName());
-        keyKnown_ = true;
+// The command's rows that meet `where`, in key order. The command stays a
+// whole inner query, so no part of its text is ever taken apart.
+std::string TADODataSet::Select(const std::string& where) const {
+    std::string sql = "SELECT * FROM (" + commandText_ + ") AS ds";
+    if (!where.empty()) sql += " WHERE " + where;
+    if (!keyColumn_.empty()) sql += " ORDER BY " + connection_->Backend().QuoteName(keyColumn_);
+    return sql;
+}
+
+// Starts streaming the rows that meet `where`; the first becomes current.
+void TADODataSet::ReadFrom(const std::string& where, const std::vector<DbValue>& params) {
+    connection_->StopReading();
+    cursor_ = connection_->Backend().Select(Select(where), params);
+    read_ = true;
+    Advance();
+}
+
+void TADODataSet::Advance() {
+    std::vector<DbValue> row;
+    if (cursor_ && cursor_->Fetch(row)) {
+        row_ = std::move(row);
+        hasRow_ = true;
+        eof_ = false;
+        return;
     }
-    for (const std::string& c : columns_)
-        if (!keyColumn_.empty() && Lower(c) == Lower(keyColumn_)) return c;
-    return "";
+    cursor_.reset();  // the last row read stays current, as at the end of a walk
+    eof_ = true;
+}
+
+void TADODataSet::EnsureRead() {
+    if (read_) return;
+    hasRow_ = false;
+    ReadFrom("", {});
+}
+
+// Ends a walk before another statement runs on the connection: drivers may
+// allow one open result only, and SQLite's write lock cannot be taken over a
+// read that is still open. The current row stays; Next goes on after its key.
+void TADODataSet::StopReading() { cursor_.reset(); }
+
+const DbValue& TADODataSet::CurrentKey() const {
+    const DbValue& key = row_.at(static_cast<size_t>(fields_.at(Lower(keyColumn_))->index_));
+    if (DbIsNull(key)) throw EDatabaseError("Cannot find the row again in table '" + tableName_ + "': it has no key");
+    return key;
 }
 
 void TADODataSet::PostEdit() {
@@ -235,26 +301,22 @@ void TADODataSet::PostEdit() {
         params.push_back(buffer_[i]);
     }
     if (!sets.empty()) {
-        const std::string key = KeyColumn();
-        const std::string table = TableName();
-        if (key.empty())
-            throw EDatabaseError("Cannot update table '" + table +
+        if (keyColumn_.empty())
+            throw EDatabaseError("Cannot update table '" + tableName_ +
                                  "': the data set holds no auto-increment key column");
-        const DbValue& keyValue = rows_[current_][FieldByName(key).index_];
-        if (DbIsNull(keyValue)) throw EDatabaseError("Cannot update table '" + table + "': the row has no key");
+        const DbValue& keyValue = CurrentKey();
         params.push_back(keyValue);
-        const std::string sql = "UPDATE " + db.QuoteName(table) + " SET " + sets + " WHERE " +
-                                db.QuoteName(key) + " = ?";
+        const std::string sql = "UPDATE " + db.QuoteName(tableName_) + " SET " + sets + " WHERE " +
+                                db.QuoteName(keyColumn_) + " = ?";
         if (db.Execute(sql, params) == 0)
-            throw EDatabaseError("Cannot update table '" + table + "': no row has " + key + " = " +
+            throw EDatabaseError("Cannot update table '" + tableName_ + "': no row has " + keyColumn_ + " = " +
                                  DbToString(keyValue));
     }
-    rows_[current_] = buffer_;
+    row_ = buffer_;
 }
 
 void TADODataSet::PostInsert() {
     DbBackend& db = connection_->Backend();
-    const std::string table = TableName();
     std::string names, marks;
     std::vector<DbValue> params;
     for (size_t i = 0; i < columns_.size(); ++i) {
@@ -264,23 +326,21 @@ void TADODataSet::PostInsert() {
         params.push_back(buffer_[i]);
     }
     const std::string sql = names.empty()
-        ? "INSERT INTO " + db.QuoteName(table) + " DEFAULT VALUES"
-        : "INSERT INTO " + db.QuoteName(table) + " (" + names + ") VALUES (" + marks + ")";
+        ? "INSERT INTO " + db.QuoteName(tableName_) + " DEFAULT VALUES"
+        : "INSERT INTO " + db.QuoteName(tableName_) + " (" + names + ") VALUES (" + marks + ")";
     const int64_t newKey = db.Insert(sql, params);
-    std::vector<DbValue> row = KeyColumn().empty() ? buffer_ : ReadRowByKey(newKey);
-    rows_.push_back(std::move(row));
-    current_ = rows_.size() - 1;
+    row_ = keyColumn_.empty() ? buffer_ : ReadRowByKey(newKey);
+    read_ = hasRow_ = true;
     eof_ = false;
 }
 
 // The row as the database now holds it, in this data set's column order.
 std::vector<DbValue> TADODataSet::ReadRowByKey(int64_t key) {
     DbBackend& db = connection_->Backend();
-    const std::string keyName = KeyColumn();
-    QueryResult result = db.Query("SELECT * FROM " + db.QuoteName(TableName()) + " WHERE " +
-                                      db.QuoteName(keyName) + " = ?", {DbValue{key}});
+    QueryResult result = db.Query("SELECT * FROM " + db.QuoteName(tableName_) + " WHERE " +
+                                      db.QuoteName(keyColumn_) + " = ?", {DbValue{key}});
     std::vector<DbValue> row = buffer_;
-    row[FieldByName(keyName).index_] = key;
+    row[fields_.at(Lower(keyColumn_))->index_] = key;
     if (result.rows.empty()) return row;
     for (size_t c = 0; c < result.columns.size(); ++c) {
         auto it = fields_.find(Lower(result.columns[c]));

@@ -1,6 +1,7 @@
-// The rows of one SELECT on a TADOConnection, read whole when opened (so the
-// record count is exact), walked with a cursor, searched with Locate, and
-// changed one row at a time with Edit/Append and Post.
+// The rows of one SELECT over one table of a TADOConnection, read as they are
+// needed: Open learns the columns, First/Next stream the rows in the order of
+// the table's key, Locate asks the database for the first matching row in
+// that order, RecordCount counts on demand, and Post writes one row by its key.
 #pragma once
 
 #include <map>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "ado_connection.h"
+#include "backend.h"
 #include "db_value.h"
 #include "field.h"
 
@@ -22,9 +24,14 @@ public:
     TADODataSet(const TADODataSet&) = delete;
     TADODataSet& operator=(const TADODataSet&) = delete;
 
+    // A SELECT without ORDER BY; the data set wraps it to search and order it.
+    // Both throw when the data set is open.
     const std::string& CommandText() const { return commandText_; }
-    // Throws when the data set is open.
     void SetCommandText(const std::string& sql);
+    // The table whose rows the command selects: Post writes to it, and its
+    // auto-increment key orders the rows. A data set without one only reads.
+    const std::string& TableName() const { return tableName_; }
+    void SetTableName(const std::string& table);
 
     // Opens the connection first when it is closed. Throws EDatabaseError.
     void Open();
@@ -33,21 +40,22 @@ public:
     bool Active() const { return state_ != dsInactive; }
     TDataSetState State() const { return state_; }
 
-    // Moving posts a pending Edit/Append first.
+    // Moving posts a pending Edit/Append first. First reads the rows anew.
     void First();
     void Next();
-    bool Eof() const;
-    int RecordCount() const;
+    bool Eof();
+    // The number of rows the command selects now.
+    int RecordCount();
 
-    // Moves to the first row whose columns, named as "A;B", equal the values
-    // (whole values, case-sensitive; a null column only equals a null).
-    // Answers false and stays put when no row matches.
+    // Moves to the first row, in key order, whose columns, named as "A;B",
+    // equal the values (whole values, compared by the database; a null only
+    // equals a null). Answers false and stays put when no row matches.
     bool Locate(const std::string& keyFields, const std::vector<Variant>& values);
     bool Locate(const std::string& keyFields, const Variant& value);
 
-    // Post writes only the changed columns: an UPDATE keyed by the table's
-    // auto-increment key after Edit, an INSERT after Append, after which the
-    // new row, read back with its key and defaults, is the current row.
+    // Post writes only the changed columns: an UPDATE of the current row by
+    // its key after Edit, an INSERT after Append, after which the new row,
+    // read back with its key and defaults, is the current row.
     void Edit();
     void Append();
     void Post();
@@ -59,29 +67,37 @@ public:
 private:
     friend class TField;
     friend class TADOConnection;
-    const DbValue& ReadColumn(const TField& field) const;
+    const DbValue& ReadColumn(const TField& field);
     void WriteColumn(const TField& field, DbValue value);
     void ConnectionGone() { connection_ = nullptr; }
 
     void CheckActive(const char* operation) const;
     void CheckBrowseMode();
+    void CheckTable(const char* operation) const;
     void BindFields(const std::vector<std::string>& columns);
-    std::string TableName() const;
-    std::string KeyColumn();
+    std::string FindKeyColumn();
+    std::string Select(const std::string& where) const;
+    void ReadFrom(const std::string& where, const std::vector<DbValue>& params);
+    void Advance();
+    void EnsureRead();
+    void StopReading();
+    const DbValue& CurrentKey() const;
     void PostEdit();
     void PostInsert();
     std::vector<DbValue> ReadRowByKey(int64_t key);
 
     TADOConnection* connection_;
     std::string commandText_;
+    std::string tableName_;
     TDataSetState state_ = dsInactive;
     std::vector<std::string> columns_;
-    std::vector<std::vector<DbValue>> rows_;
-    size_t current_ = 0;
+    std::string keyColumn_;              // as the data set names it; "" when none
+    std::unique_ptr<DbCursor> cursor_;   // while First/Next stream rows
+    bool read_ = false;                  // a row was asked for since Open
+    bool hasRow_ = false;                // row_ holds a row
     bool eof_ = true;
-    std::vector<DbValue> buffer_;     // the row being edited or appended
-    std::vector<bool> modified_;      // columns set since Edit/Append
-    std::string keyColumn_;           // cached per open
-    bool keyKnown_ = false;
+    std::vector<DbValue> row_;           // the current row
+    std::vector<DbValue> buffer_;        // the row being edited or appended
+    std::vector<bool> modified_;         // columns set since Edit/Append
     std::map<std::string, std::unique_ptr<TField>> fields_;  // by lower-case name
 };

@@ -1,5 +1,5 @@
 // What a data set needs of a database, whichever way it is reached: run a
-// statement with bound parameters, read all rows, learn a table's key.
+// statement with bound parameters, stream its rows, learn a table's key.
 #pragma once
 
 #include <memory>
@@ -13,14 +13,32 @@ struct QueryResult {
     std::vector<std::vector<DbValue>> rows;
 };
 
+// The rows of one running SELECT, read one at a time. While a cursor lives
+// its connection runs no other statement, so holders drop it before writing.
+class DbCursor {
+public:
+    virtual ~DbCursor() = default;
+    virtual const std::vector<std::string>& Columns() const = 0;
+    // Reads the next row into `row`; false after the last.
+    virtual bool Fetch(std::vector<DbValue>& row) = 0;
+};
+
+// How long a connection waits for the database; zero waits without limit.
+struct DbTimeouts {
+    int loginSeconds = 15;
+    int querySeconds = 30;
+};
+
 class DbBackend {
 public:
     virtual ~DbBackend() = default;
-    // Runs a SELECT and reads every row.
-    virtual QueryResult Query(const std::string& sql, const std::vector<DbValue>& params) = 0;
-    // Runs a statement that returns no rows; answers the number of rows changed.
+    // Runs a SELECT; its rows are read as the cursor is walked.
+    virtual std::unique_ptr<DbCursor> Select(const std::string& sql, const std::vector<DbValue>& params) = 0;
+    // Runs a statement that returns no rows as one durable write; answers the
+    // number of rows changed.
     virtual int64_t Execute(const std::string& sql, const std::vector<DbValue>& params) = 0;
-    // Runs an INSERT and answers the auto-increment key of the new row.
+    // Runs an INSERT as one durable write and answers the new row's
+    // auto-increment key.
     virtual int64_t Insert(const std::string& sql, const std::vector<DbValue>& params) = 0;
     // User tables only.
     virtual std::vector<std::string> TableNames() = 0;
@@ -28,4 +46,12 @@ public:
     virtual std::string AutoIncrementColumn(const std::string& table) = 0;
     // The name as a quoted identifier of this database's dialect.
     virtual std::string QuoteName(const std::string& name) const = 0;
+
+    // Runs a SELECT and reads every row; for small answers only.
+    QueryResult Query(const std::string& sql, const std::vector<DbValue>& params) {
+        std::unique_ptr<DbCursor> cursor = Select(sql, params);
+        QueryResult result{cursor->Columns(), {}};
+        for (std::vector<DbValue> row; cursor->Fetch(row);) result.rows.push_back(row);
+        return result;
+    }
 };

@@ -129,6 +129,10 @@ DatabaseTarget MapConnectionString(const std::string& text) {
                              OdbcAttribute("Server", value("Data Source")) +
                              OdbcAttribute("Database", value("Initial Catalog")) +
                              OdbcAttribute("UID", value("User ID"));
+        // FreeTDS left to find the protocol itself tries one after another,
+        // each with its own wait, so a silent server holds the log-in far past
+        // its time-out; SQL Server speaks 7.4 and answers older clients' too.
+        if (Lower(driver).find("tds") != std::string::npos) common += OdbcAttribute("TDS_Version", "7.4");
         target.odbcDescription = common;
         target.odbcConnect = common + OdbcAttribute("PWD", target.password);
         return target;

@@ -153,17 +153,11 @@ bool DbTextToDateTime(const std::string& text, TDateTime& out) {
     return true;
 }
 
-bool Variant::Matches(const DbValue& column) const {
-    if (DbIsNull(column)) return std::holds_alternative<std::monostate>(value_);
-    try {
-        return std::visit(
-            Overload{[](std::monostate) { return false; },
-                     [&](int64_t i) { return DbToInteger(column) == i; },
-                     [&](bool b) { return DbToBoolean(column) == b; },
-                     [&](double d) { return DbToFloat(column) == d; },
-                     [&](const std::string& s) { return DbToString(column) == s; }},
-            value_);
-    } catch (const EDatabaseError&) {
-        return false;  // a column value that cannot take the type is no match
-    }
+DbValue Variant::ToDbValue() const {
+    return std::visit(Overload{[](std::monostate) { return DbValue{}; },
+                               [](int64_t i) { return DbValue{i}; },
+                               [](bool b) { return DbValue{int64_t{b ? 1 : 0}}; },
+                               [](double d) { return DbValue{d}; },
+                               [](const std::string& s) { return DbValue{s}; }},
+                      value_);
 }

@@ -49,9 +49,9 @@ public:
     Variant(const char* v) : value_(std::string(v)) {}
     Variant(std::string v) : value_(std::move(v)) {}
 
-    // True when a column value equals this value, the column value being
-    // converted to this value's type; a null column only equals a null.
-    bool Matches(const DbValue& column) const;
+    bool IsNull() const { return std::holds_alternative<std::monostate>(value_); }
+    // The value as it is bound to a statement: a boolean as 0 or 1.
+    DbValue ToDbValue() const;
 
 private:
     std::variant<std::monostate, int64_t, bool, double, std::string> value_;

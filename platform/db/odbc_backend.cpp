@@ -5,6 +5,8 @@
 
 #include <deque>
 
+#include "odbc_scrub.h"
+
 namespace {
 
 bool Ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
@@ -23,12 +25,6 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
                 reinterpret_cast<char*>(message);
     }
     return text.empty() ? "no diagnostics from the driver" : text;
-}
-
-std::string Scrub(std::string text, const std::string& secret) {
-    if (secret.empty()) return text;
-    for (size_t pos; (pos = text.find(secret)) != std::string::npos;) text.replace(pos, secret.size(), "***");
-    return text;
 }
 
 std::string ReadText(SQLHSTMT stmt, SQLUSMALLINT column, bool& isNull) {
@@ -97,9 +93,12 @@ struct ParamSlot {
 
 class OdbcStatement {
 public:
-    OdbcStatement(SQLHDBC dbc, const std::string& secret) : secret_(secret) {
+    OdbcStatement(SQLHDBC dbc, int querySeconds) {
         if (!Ok(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt_)))
             throw EDatabaseError("Cannot make an ODBC statement: " + Diagnostics(SQL_HANDLE_DBC, dbc));
+        // A driver that cannot time statements out still runs them.
+        SQLSetStmtAttr(stmt_, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(querySeconds)),
+                       0);
     }
     ~OdbcStatement() { SQLFreeHandle(SQL_HANDLE_STMT, stmt_); }
     OdbcStatement(const OdbcStatement&) = delete;
@@ -119,8 +118,8 @@ public:
 
     void Check(SQLRETURN rc, const char* what, const std::string& sql) const {
         if (!Ok(rc))
-            throw EDatabaseError(Scrub(std::string(what) + " \"" + sql + "\": " +
-                                           Diagnostics(SQL_HANDLE_STMT, stmt_), secret_));
+            throw EDatabaseError(ScrubPassword(std::string(what) + " \"" + sql + "\": " +
+                                               Diagnostics(SQL_HANDLE_STMT, stmt_)));
     }
 
     // Moves past row counts of a batch to its first result with columns.
@@ -134,28 +133,36 @@ public:
         }
     }
 
-    QueryResult ReadAll() {
-        QueryResult result;
+    // The names and SQL types of the current result's columns.
+    void Describe(std::vector<std::string>& names, std::vector<SQLSMALLINT>& types) const {
         SQLSMALLINT count = 0;
         Check(SQLNumResultCols(stmt_, &count), "Cannot count the columns of", "query");
-        std::vector<SQLSMALLINT> types;
         for (SQLUSMALLINT i = 1; i <= count; ++i) {
             SQLCHAR name[256] = {};
             SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
             SQLULEN size = 0;
             Check(SQLDescribeCol(stmt_, i, name, sizeof name, &nameLength, &type, &size, &digits, &nullable),
                   "Cannot describe the columns of", "query");
-            result.columns.emplace_back(reinterpret_cast<char*>(name));
+            names.emplace_back(reinterpret_cast<char*>(name));
             types.push_back(type);
         }
-        for (;;) {
-            SQLRETURN rc = SQLFetch(stmt_);
-            if (rc == SQL_NO_DATA) break;
-            Check(rc, "Cannot fetch a row of", "query");
-            std::vector<DbValue> row;
-            for (SQLUSMALLINT i = 1; i <= count; ++i) row.push_back(ReadValue(stmt_, i, types[i - 1]));
-            result.rows.push_back(std::move(row));
-        }
+    }
+
+    // Reads the next row; false after the last.
+    bool FetchRow(const std::vector<SQLSMALLINT>& types, std::vector<DbValue>& row) {
+        SQLRETURN rc = SQLFetch(stmt_);
+        if (rc == SQL_NO_DATA) return false;
+        Check(rc, "Cannot fetch a row of", "query");
+        row.clear();
+        for (SQLUSMALLINT i = 1; i <= types.size(); ++i) row.push_back(ReadValue(stmt_, i, types[i - 1]));
+        return true;
+    }
+
+    QueryResult ReadAll() {
+        QueryResult result;
+        std::vector<SQLSMALLINT> types;
+        Describe(result.columns, types);
+        for (std::vector<DbValue> row; FetchRow(types, row);) result.rows.push_back(row);
         return result;
     }
 
@@ -200,22 +207,57 @@ private:
     }
 
     SQLHSTMT stmt_ = nullptr;
-    const std::string& secret_;
     std::deque<ParamSlot> slots_;
 };
 
+class OdbcCursor : public DbCursor {
+public:
+    OdbcCursor(SQLHDBC dbc, int querySeconds, const std::string& sql, const std::vector<DbValue>& params)
+        : st_(dbc, querySeconds) {
+        st_.Run(sql, params);
+        if (st_.SkipToRows()) st_.Describe(columns_, types_);
+        else done_ = true;
+    }
+
+    const std::vector<std::string>& Columns() const override { return columns_; }
+
+    bool Fetch(std::vector<DbValue>& row) override {
+        if (done_ || !st_.FetchRow(types_, row)) {
+            done_ = true;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    OdbcStatement st_;
+    std::vector<std::string> columns_;
+    std::vector<SQLSMALLINT> types_;
+    bool done_ = false;
+};
+
+// Sets a connection attribute that takes a number; a driver without it
+// keeps its own behaviour.
+void SetConnectNumber(SQLHDBC dbc, SQLINTEGER attribute, int value) {
+    SQLSetConnectAttr(dbc, attribute, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(value)), 0);
+}
+
 class OdbcBackend : public DbBackend {
 public:
-    explicit OdbcBackend(const DatabaseTarget& target) : secret_(target.password) {
+    OdbcBackend(const DatabaseTarget& target, const DbTimeouts& timeouts) : querySeconds_(timeouts.querySeconds) {
         SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
         SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
+        // A server that accepts and never answers would otherwise hold the
+        // calling thread for as long as the system keeps the connection.
+        SetConnectNumber(dbc_, SQL_ATTR_LOGIN_TIMEOUT, timeouts.loginSeconds);
+        SetConnectNumber(dbc_, SQL_ATTR_CONNECTION_TIMEOUT, timeouts.querySeconds);
         std::string connect = target.odbcConnect;
         SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS,
                                         nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
         if (!Ok(rc)) {
-            std::string message = Scrub("Cannot connect through ODBC (" + target.odbcDescription +
-                                            "): " + Diagnostics(SQL_HANDLE_DBC, dbc_), secret_);
+            std::string message = ScrubPassword("Cannot connect through ODBC (" + target.odbcDescription +
+                                                "): " + Diagnostics(SQL_HANDLE_DBC, dbc_));
             Free();
             throw EDatabaseError(message);
         }
@@ -225,16 +267,16 @@ public:
         SQLGetInfo(dbc_, SQL_DBMS_NAME, name, sizeof name, &length);
         dbms_ = reinterpret_cast<char*>(name);
     }
+    OdbcBackend(const OdbcBackend&) = delete;
+    OdbcBackend& operator=(const OdbcBackend&) = delete;
     ~OdbcBackend() override { Free(); }
 
-    QueryResult Query(const std::string& sql, const std::vector<DbValue>& params) override {
-        OdbcStatement st(dbc_, secret_);
-        st.Run(sql, params);
-        return st.SkipToRows() ? st.ReadAll() : QueryResult{};
+    std::unique_ptr<DbCursor> Select(const std::string& sql, const std::vector<DbValue>& params) override {
+        return std::make_unique<OdbcCursor>(dbc_, querySeconds_, sql, params);
     }
 
     int64_t Execute(const std::string& sql, const std::vector<DbValue>& params) override {
-        OdbcStatement st(dbc_, secret_);
+        OdbcStatement st(dbc_, querySeconds_);
         if (!st.Run(sql, params)) return 0;
         SQLLEN rows = 0;
         st.Check(SQLRowCount(st.Handle(), &rows), "Cannot count the rows changed by", sql);
@@ -254,7 +296,7 @@ public:
     }
 
     std::vector<std::string> TableNames() override {
-        OdbcStatement st(dbc_, secret_);
+        OdbcStatement st(dbc_, querySeconds_);
         SQLCHAR tableType[] = "TABLE";
         st.Check(SQLTables(st.Handle(), nullptr, 0, nullptr, 0, nullptr, 0, tableType, SQL_NTS),
                  "Cannot list the tables", "");
@@ -268,7 +310,7 @@ public:
     }
 
     std::string AutoIncrementColumn(const std::string& table) override {
-        OdbcStatement st(dbc_, secret_);
+        OdbcStatement st(dbc_, querySeconds_);
         st.Run("SELECT * FROM " + QuoteName(table) + " WHERE 1 = 0", {});
         SQLSMALLINT count = 0;
         SQLNumResultCols(st.Handle(), &count);
@@ -298,7 +340,7 @@ private:
 
     // A one-column primary key, for drivers that do not flag auto-increment columns.
     std::string PrimaryKeyColumn(const std::string& table) {
-        OdbcStatement st(dbc_, secret_);
+        OdbcStatement st(dbc_, querySeconds_);
         std::string t = table;
         st.Check(SQLPrimaryKeys(st.Handle(), nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(t.data()),
                                 SQL_NTS),
@@ -321,7 +363,7 @@ private:
         dbc_ = env_ = nullptr;
     }
 
-    std::string secret_;
+    int querySeconds_;
     SQLHENV env_ = nullptr;
     SQLHDBC dbc_ = nullptr;
     bool connected_ = false;
@@ -330,6 +372,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<DbBackend> OpenOdbcBackend(const DatabaseTarget& target) {
-    return std::make_unique<OdbcBackend>(target);
+std::unique_ptr<DbBackend> OpenOdbcBackend(const DatabaseTarget& target, const DbTimeouts& timeouts) {
+    return std::make_unique<OdbcBackend>(target, timeouts);
 }

@@ -6,4 +6,5 @@
 #include "connection_string.h"
 
 // Throws EDatabaseError with the driver's message; never shows the password.
-std::unique_ptr<DbBackend> OpenOdbcBackend(const DatabaseTarget& target);
+// The log-in and every statement give up after their time-outs (0: no limit).
+std::unique_ptr<DbBackend> OpenOdbcBackend(const DatabaseTarget& target, const DbTimeouts& timeouts);

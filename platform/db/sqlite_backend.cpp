@@ -1,13 +1,15 @@
 #include "sqlite_backend.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <cctype>
 
+#include "sqlite_shared_file.h"
+
 namespace {
 
-constexpr int kBusyTimeoutMs = 30000;
+// The longest a statement waits for a lock when the query time-out sets no bound.
+constexpr int kDefaultLockWaitSeconds = 30;
 
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -79,35 +81,56 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-class SqliteBackend : public DbBackend {
+class SqliteCursor : public DbCursor {
 public:
-    explicit SqliteBackend(sqlite3* db) : db_(db) {}
-    ~SqliteBackend() override { sqlite3_close_v2(db_); }
-
-    QueryResult Query(const std::string& sql, const std::vector<DbValue>& params) override {
-        Statement st(db_, sql);
-        st.Bind(params);
-        QueryResult result;
-        for (int i = 0; i < st.Columns(); ++i) result.columns.push_back(st.Name(i));
-        while (st.Step()) {
-            std::vector<DbValue> row;
-            for (int i = 0; i < st.Columns(); ++i) row.push_back(st.Value(i));
-            result.rows.push_back(std::move(row));
-        }
-        return result;
+    SqliteCursor(sqlite3* db, const std::string& sql, const std::vector<DbValue>& params) : st_(db, sql) {
+        st_.Bind(params);
+        for (int i = 0; i < st_.Columns(); ++i) columns_.push_back(st_.Name(i));
     }
 
-    int64_t Execute(const std::string& sql, const std::vector<DbValue>& params) override {
-        Statement st(db_, sql);
-        st.Bind(params);
-        while (st.Step()) {
+    const std::vector<std::string>& Columns() const override { return columns_; }
+
+    bool Fetch(std::vector<DbValue>& row) override {
+        if (done_ || !st_.Step()) {
+            done_ = true;
+            return false;
         }
-        return sqlite3_changes64(db_);
+        row.clear();
+        for (int i = 0; i < st_.Columns(); ++i) row.push_back(st_.Value(i));
+        return true;
+    }
+
+private:
+    Statement st_;
+    std::vector<std::string> columns_;
+    bool done_ = false;
+};
+
+class SqliteBackend : public DbBackend {
+public:
+    SqliteBackend(std::shared_ptr<SqliteSharedFile> file, sqlite3* db, int lockWaitMs)
+        : file_(std::move(file)), db_(db), lockWaitMs_(lockWaitMs) {}
+    ~SqliteBackend() override { file_->GiveBack(db_); }
+    SqliteBackend(const SqliteBackend&) = delete;
+    SqliteBackend& operator=(const SqliteBackend&) = delete;
+
+    std::unique_ptr<DbCursor> Select(const std::string& sql, const std::vector<DbValue>& params) override {
+        return std::make_unique<SqliteCursor>(db_, sql, params);
+    }
+
+    // The write may run on another caller's connection, in its commit.
+    int64_t Execute(const std::string& sql, const std::vector<DbValue>& params) override {
+        return Write([&](sqlite3* db) {
+            Run(db, sql, params);
+            return sqlite3_changes64(db);
+        });
     }
 
     int64_t Insert(const std::string& sql, const std::vector<DbValue>& params) override {
-        Execute(sql, params);
-        return sqlite3_last_insert_rowid(db_);
+        return Write([&](sqlite3* db) {
+            Run(db, sql, params);
+            return sqlite3_last_insert_rowid(db);
+        });
     }
 
     std::vector<std::string> TableNames() override {
@@ -142,15 +165,36 @@ public:
     }
 
 private:
+    static void Run(sqlite3* db, const std::string& sql, const std::vector<DbValue>& params) {
+        Statement st(db, sql);
+        st.Bind(params);
+        while (st.Step()) {
+        }
+    }
+
+    // A writer that began as a reader could find its snapshot stale when it
+    // asks for the lock, and then fail instead of waiting; so every write goes
+    // through the file's queue, whose transactions take the lock at their start.
+    template <class Work>
+    int64_t Write(Work work) {
+        int64_t result = 0;
+        file_->Write(db_, [&](sqlite3* db) { result = work(db); }, lockWaitMs_);
+        return result;
+    }
+
+    std::shared_ptr<SqliteSharedFile> file_;
     sqlite3* db_;
+    int lockWaitMs_;
 };
 
-}  // namespace
+std::string ScalarText(sqlite3* db, const char* sql) {
+    Statement st(db, sql);
+    if (!st.Step()) return "";
+    return DbToString(st.Value(0));
+}
 
-std::unique_ptr<DbBackend> OpenSqliteBackend(const std::string& path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw EDatabaseError("Could not find file '" + path + "'.");
+// A new connection, checked to be a database and set for a server's use.
+sqlite3* OpenConnection(const std::string& path) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -158,12 +202,29 @@ std::unique_ptr<DbBackend> OpenSqliteBackend(const std::string& path) {
         sqlite3_close_v2(db);
         throw EDatabaseError("Cannot open database file '" + path + "': " + message);
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    auto backend = std::make_unique<SqliteBackend>(db);
+    sqlite3_busy_timeout(db, kDefaultLockWaitSeconds * 1000);
     try {
-        backend->Query("SELECT count(*) FROM sqlite_master", {});  // is it a database at all?
+        ScalarText(db, "SELECT count(*) FROM sqlite_master");  // is it a database at all?
+        // Readers and the one writer then never wait for each other; the mode
+        // stays with the file, which gains -wal and -shm files beside it.
+        if (ScalarText(db, "PRAGMA journal_mode") != "wal" && ScalarText(db, "PRAGMA journal_mode = WAL") != "wal")
+            throw EDatabaseError("cannot switch it to write-ahead logging (its folder must be writable)");
+        // Each commit is on the disk before the write returns, as before WAL.
+        ScalarText(db, "PRAGMA synchronous = FULL");
     } catch (const EDatabaseError& e) {
+        sqlite3_close_v2(db);
         throw EDatabaseError("Cannot open database file '" + path + "': " + e.what());
     }
-    return backend;
+    return db;
+}
+
+}  // namespace
+
+std::unique_ptr<DbBackend> OpenSqliteBackend(const std::string& path, const DbTimeouts& timeouts) {
+    std::shared_ptr<SqliteSharedFile> file = SqliteSharedFile::For(path);
+    sqlite3* db = file->TakeIdle();
+    if (!db) db = OpenConnection(path);
+    const int lockWaitMs = (timeouts.querySeconds > 0 ? timeouts.querySeconds : kDefaultLockWaitSeconds) * 1000;
+    sqlite3_busy_timeout(db, lockWaitMs);
+    return std::make_unique<SqliteBackend>(std::move(file), db, lockWaitMs);
 }

@@ -1,8 +1,11 @@
 // The Jet provider's stand-in: an SQLite database file opened read-write,
-// never created, shared with other connections through a busy timeout.
+// never created, set up for a server's many callers: write-ahead logging with
+// full syncs, writes that take the write lock at their start and queue for it,
+// and connections kept for reuse (sqlite_shared_file.h).
 #pragma once
 
 #include "backend.h"
 
 // Throws EDatabaseError "Could not find file '<path>'." when there is no file.
-std::unique_ptr<DbBackend> OpenSqliteBackend(const std::string& path);
+// Lock waits are bounded by the query time-out (30 s when it is 0).
+std::unique_ptr<DbBackend> OpenSqliteBackend(const std::string& path, const DbTimeouts& timeouts);

@@ -37,6 +37,9 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
         return false;
     }
     RegHive hive = LoadHive(root_);
+    // A root always exists, as on Windows, even before its file names it.
+    if (path.empty() && !hive.FindKey(path))
+        hive.CreateKey(path);
     if (!hive.FindKey(path)) {
         if (!canCreate)
             return false;
@@ -61,7 +64,7 @@ void TRegistry::CloseKey() {
 
 bool TRegistry::KeyExists(const std::string& key) const {
     std::string path;
-    return ResolvePath(key, path) && LoadHive(root_).FindKey(path) != nullptr;
+    return ResolvePath(key, path) && (path.empty() || LoadHive(root_).FindKey(path) != nullptr);
 }
 
 const RegValue* TRegistry::FindValue(const std::string& name) const {

@@ -49,7 +49,8 @@ TEST(ConnectionString, MapsSqlServerToOdbcWithoutInjection) {
         "Initial Catalog=Accounts;Data Source=db1\\SQLEXPRESS");
     EXPECT_EQ(t.kind, DatabaseTarget::kOdbc);
     EXPECT_EQ(t.odbcConnect,
-              "Driver=FreeTDS;Server=db1\\SQLEXPRESS;Database=Accounts;UID=sa;PWD={p;Driver={x}}};");
+              "Driver=FreeTDS;Server=db1\\SQLEXPRESS;Database=Accounts;UID=sa;TDS_Version=7.4;"
+              "PWD={p;Driver={x}}};");
     EXPECT_EQ(t.odbcDescription.find("p;Driver"), std::string::npos);
     EXPECT_EQ(OdbcAttribute("UID", " a}b "), "UID={ a}}b };");
 

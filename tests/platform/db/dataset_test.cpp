@@ -59,6 +59,7 @@ TEST_P(DataSetTest, OpensClosesAndListsUserTablesOnly) {
     // A data set opens its closed connection; closing the connection closes it.
     TADODataSet ds(connection);
     ds.SetCommandText(kUsersJet);
+    ds.SetTableName("TollmereUsers");
     ds.Open();
     EXPECT_TRUE(connection.Connected());
     EXPECT_TRUE(ds.Active());
@@ -79,6 +80,7 @@ TEST_P(DataSetTest, RunsBothDialectsOfBothQueries) {
         SCOPED_TRACE(c.sql);
         ds.Close();
         ds.SetCommandText(c.sql);
+        ds.SetTableName("TollmereUsers");
         ds.Open();
         EXPECT_EQ(ds.RecordCount(), static_cast<int>(c.names.size()));
         EXPECT_EQ(Names(ds), c.names);
@@ -101,6 +103,7 @@ TEST_P(DataSetTest, LocatesWholeCaseSensitiveValues) {
     };
     TADODataSet ds(connection);
     ds.SetCommandText(kUsersJet);
+    ds.SetTableName("TollmereUsers");
     ds.Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -115,6 +118,7 @@ TEST_P(DataSetTest, LocatesWholeCaseSensitiveValues) {
 TEST_P(DataSetTest, PostAfterEditWritesOnlyChangedColumns) {
     TADODataSet mine(connection);
     mine.SetCommandText(kUsersJet);
+    mine.SetTableName("TollmereUsers");
     mine.Open();
     ASSERT_TRUE(mine.Locate("UserName", "Carol"));
     mine.Edit();
@@ -125,6 +129,7 @@ TEST_P(DataSetTest, PostAfterEditWritesOnlyChangedColumns) {
     other.SetConnectionString(ConnStr());
     TADODataSet theirs(other);
     theirs.SetCommandText(kUsersSql);
+    theirs.SetTableName("TollmereUsers");
     theirs.Open();
     ASSERT_TRUE(theirs.Locate("UserName", "Carol"));
     theirs.Edit();
@@ -144,6 +149,7 @@ TEST_P(DataSetTest, PostAfterEditWritesOnlyChangedColumns) {
 TEST_P(DataSetTest, PostAfterAppendGivesTheNewKeyAndDefaults) {
     TADODataSet ds(connection);
     ds.SetCommandText(kUsersJet);
+    ds.SetTableName("TollmereUsers");
     ds.Open();
     ds.Append();
     ds.FieldByName("UserName").SetAsString("Erin");
@@ -168,6 +174,7 @@ TEST_P(DataSetTest, PostAfterAppendGivesTheNewKeyAndDefaults) {
     EXPECT_EQ(ds.FieldByName("TollmereUserID").AsInteger(), key + 1);
     TADODataSet admins(connection);
     admins.SetCommandText(kAdminsSql);
+    admins.SetTableName("TollmereUsers");
     admins.Open();
     EXPECT_EQ(Names(admins), (std::vector<std::string>{"Alice", "Frank"}));
 }
@@ -183,6 +190,7 @@ TEST_P(DataSetTest, DateTimesKeepTheirMilliseconds) {
         SCOPED_TRACE(when);
         TADODataSet ds(connection);
         ds.SetCommandText(kUsersJet);
+        ds.SetTableName("TollmereUsers");
         ds.Open();
         ASSERT_TRUE(ds.Locate("UserName", "Carol"));
         ds.Edit();
@@ -204,6 +212,7 @@ TEST_P(DataSetTest, DateTimesKeepTheirMilliseconds) {
 TEST_P(DataSetTest, NullsReadAsEmptyAndMatchOnlyNull) {
     TADODataSet ds(connection);
     ds.SetCommandText(kUsersJet);
+    ds.SetTableName("TollmereUsers");
     ds.Open();
     ASSERT_TRUE(ds.Locate("UserName", "Carol"));
     TField& session = ds.FieldByName("SessionID");
@@ -232,6 +241,7 @@ TEST_P(DataSetTest, HostileTextTravelsAsPlainValues) {
     const std::string hostile[] = {"x'; DROP TABLE TollmereUsers;--", "O\"Brien ]; [x", "a?b'' ; --"};
     TADODataSet ds(connection);
     ds.SetCommandText(kUsersJet);
+    ds.SetTableName("TollmereUsers");
     ds.Open();
     for (const std::string& name : hostile) {
         ds.Append();
@@ -252,6 +262,7 @@ TEST_P(DataSetTest, HostileTextTravelsAsPlainValues) {
 TEST_P(DataSetTest, MisuseFailsWithClearMessages) {
     TADODataSet ds(connection);
     ds.SetCommandText(kUsersJet);
+    ds.SetTableName("TollmereUsers");
     EXPECT_THROW(ds.RecordCount(), EDatabaseError);
     ds.Open();
     EXPECT_THROW(ds.SetCommandText(kUsersSql), EDatabaseError);
@@ -272,6 +283,7 @@ TEST_P(DataSetTest, MisuseFailsWithClearMessages) {
 
     TADODataSet bad(connection);
     bad.SetCommandText("SELECT * FROM [NoSuchTable]");
+    bad.SetTableName("TollmereUsers");
     try {
         bad.Open();
         ADD_FAILURE() << "no error";
@@ -291,6 +303,7 @@ TEST_P(DataSetTest, ConcurrentWritersAllPersist) {
                 own.SetConnectionString(ConnStr());
                 TADODataSet ds(own);
                 ds.SetCommandText(kUsersJet);
+                ds.SetTableName("TollmereUsers");
                 ds.Open();
                 for (int i = 0; i < kRowsEach; ++i) {
                     ds.Append();
@@ -315,6 +328,47 @@ TEST_P(DataSetTest, ConcurrentWritersAllPersist) {
               std::to_string(kThreads * kRowsEach));
 }
 
+// Writers that meet are committed together; a write that fails takes none of
+// the others with it, and none that succeeds is lost.
+TEST_P(DataSetTest, EachOfManyConcurrentWritesStandsOrFailsAlone) {
+    constexpr int kThreads = 16, kRounds = 5;
+    std::vector<int> refused(kThreads, 0);
+    std::vector<std::string> errors(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            try {
+                TADOConnection own;
+                own.SetConnectionString(ConnStr());
+                TADODataSet ds(own);
+                ds.SetCommandText(kUsersJet);
+                ds.SetTableName("TollmereUsers");
+                ds.Open();
+                for (int i = 0; i < kRounds; ++i) {
+                    ds.Append();
+                    ds.FieldByName("UserName").SetAsString("x" + std::to_string(t) + "-" + std::to_string(i));
+                    if (t % 2 == 1) ds.FieldByName("Deleted").Clear();  // NOT NULL: refused
+                    try {
+                        ds.Post();
+                    } catch (const EDatabaseError&) {
+                        ++refused[t];
+                        ds.Cancel();
+                    }
+                }
+            } catch (const std::exception& e) {
+                errors[t] = e.what();
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(errors[t], "");
+        EXPECT_EQ(refused[t], t % 2 == 1 ? kRounds : 0) << t;
+    }
+    EXPECT_EQ(db.Scalar("SELECT count(*) FROM TollmereUsers WHERE UserName LIKE 'x%'"),
+              std::to_string(kThreads / 2 * kRounds));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPaths, DataSetTest, testing::Values(DbPath::kSqliteDirect, DbPath::kOdbc),
                          [](const testing::TestParamInfo<DbPath>& info) {
                              return info.param == DbPath::kSqliteDirect ? "SqliteDirect" : "Odbc";
@@ -335,7 +389,9 @@ TEST(DataSetCrossPath, DateTimesReadTheSameEitherWay) {
         r.SetConnectionString(db.ConnectionString(paths[1 - writer]));
         TADODataSet wds(w), rds(r);
         wds.SetCommandText(kUsersSql);
+        wds.SetTableName("TollmereUsers");
         rds.SetCommandText(kUsersJet);
+        rds.SetTableName("TollmereUsers");
         wds.Open();
         ASSERT_TRUE(wds.Locate("UserName", user));
         wds.Edit();

@@ -85,3 +85,10 @@ bool UseSqliteOdbcDriver() {
     setenv("TOLLMERE_ODBC_DRIVER", driver.c_str(), 1);
     return true;
 }
+
+bool UseFreeTdsDriver() {
+    const std::string driver = FREETDS_ODBC_DRIVER;
+    if (driver.empty()) return false;
+    setenv("TOLLMERE_ODBC_DRIVER", driver.c_str(), 1);
+    return true;
+}

@@ -34,3 +34,5 @@ std::string ScalarSql(const std::string& file, const std::string& sql);  // "<no
 
 // Points TOLLMERE_ODBC_DRIVER at the SQLite ODBC driver; false when none is installed.
 bool UseSqliteOdbcDriver();
+// Points TOLLMERE_ODBC_DRIVER at FreeTDS, the SQL Server driver; false when it is not installed.
+bool UseFreeTdsDriver();

@@ -156,6 +156,13 @@ TEST_F(RegistryTest, KeysOpenRelativeOrAbsoluteAndAreMadeOnlyWhenAsked) {
     EXPECT_FALSE(reg.OpenKey("Software\\Wardenfell", false));
     EXPECT_FALSE(fs::exists(UserFile()));  // looking makes nothing
     EXPECT_FALSE(reg.KeyExists("Software"));
+    // The root opens before its file exists, and a value written there lands at the root.
+    EXPECT_TRUE(reg.KeyExists(""));
+    ASSERT_TRUE(reg.OpenKey("", false));
+    EXPECT_FALSE(fs::exists(UserFile()));
+    reg.WriteInteger("AtRoot", 1);
+    ASSERT_TRUE(reg.OpenKey("\\", false));
+    EXPECT_EQ(reg.ReadInteger("AtRoot"), 1);
 
     ASSERT_TRUE(reg.OpenKey("Software\\Wardenfell", true));
     EXPECT_TRUE(reg.KeyExists("\\Software"));

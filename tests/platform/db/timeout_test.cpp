@@ -1,0 +1,98 @@
+// Waiting for a database has an end: a server that accepts and never answers,
+// or a writer that holds a lock, costs a caller its time-out, then an error.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <string>
+
+#include "ado_connection.h"
+#include "ado_dataset.h"
+#include "db_test_support.h"
+#include "silent_peer.h"
+
+namespace {
+
+TEST(DatabaseTimeouts, DefaultsAreBounded) {
+    TADOConnection connection;
+    EXPECT_EQ(connection.ConnectionTimeout(), 15);
+    EXPECT_EQ(connection.CommandTimeout(), 30);
+}
+
+TEST(DatabaseTimeouts, OdbcLogInToASilentServerEnds) {
+    if (!UseFreeTdsDriver()) GTEST_SKIP() << "FreeTDS ODBC driver not installed";
+    SilentPeer peer;
+    TADOConnection connection;
+    connection.SetConnectionString("Provider=SQLOLEDB.1;Data Source=127.0.0.1," + std::to_string(peer.Port()) +
+                                   ";Initial Catalog=Tollmere;User ID=sa;Password=exist");
+    connection.SetConnectionTimeout(1);
+    try {
+        connection.Open();
+        ADD_FAILURE() << "a server that never answers let the log-in through";
+    } catch (const EDatabaseError& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("Cannot connect through ODBC"), std::string::npos) << message;
+        EXPECT_EQ(message.find("Password=exist"), std::string::npos) << message;
+        EXPECT_EQ(message.find("PWD=exist"), std::string::npos) << message;
+    }
+    EXPECT_FALSE(connection.Connected());
+}
+
+TEST(DatabaseTimeouts, OdbcStatementOnAServerThatStopsAnsweringEnds) {
+    if (!UseFreeTdsDriver()) GTEST_SKIP() << "FreeTDS ODBC driver not installed";
+    SilentPeer peer(SilentPeer::kAfterLogIn);
+    TADOConnection connection;
+    connection.SetConnectionString("Provider=SQLOLEDB.1;Data Source=127.0.0.1," + std::to_string(peer.Port()) +
+                                   ";Initial Catalog=Tollmere;User ID=sa;Password=exist");
+    connection.SetConnectionTimeout(5);
+    connection.SetCommandTimeout(1);
+    connection.Open();
+    TADODataSet ds(connection);
+    ds.SetCommandText("SELECT * FROM [TollmereUsers] WHERE [Deleted] = 0");
+    ds.SetTableName("TollmereUsers");
+    try {
+        ds.Open();
+        ADD_FAILURE() << "a server that never answers let the statement through";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("Timeout expired"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(ds.Active());
+}
+
+// Another process's writer holds the file's write lock; ours gives up after
+// the connection's command time-out instead of waiting on. (The SQLite ODBC
+// driver keeps its own lock wait, so this runs on the direct path only.)
+TEST(DatabaseTimeouts, SqliteWriterGivesUpOnAHeldLock) {
+    TestDatabase db;
+    db.Exec("INSERT INTO TollmereUsers (UserName) VALUES ('a')");
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(db.File().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    TADOConnection connection;
+    connection.SetConnectionString(db.ConnectionString(DbPath::kSqliteDirect));
+    connection.SetCommandTimeout(1);
+    TADODataSet ds(connection);
+    ds.SetCommandText("SELECT * FROM [TollmereUsers]");
+    ds.SetTableName("TollmereUsers");
+    ds.Open();
+    ASSERT_TRUE(ds.Locate("UserName", "a"));  // readers are not held up
+    ds.Edit();
+    ds.FieldByName("SessionID").SetAsString("x");
+    try {
+        ds.Post();
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("locked"), std::string::npos) << e.what();
+    }
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+
+    // Once the lock is free the same connection writes again.
+    ds.Edit();
+    ds.FieldByName("SessionID").SetAsString("y");
+    ds.Post();
+    EXPECT_EQ(db.Scalar("SELECT SessionID FROM TollmereUsers"), "y");
+}
+
+}  // namespace
