@@ -1,5 +1,6 @@
-// The floor for the SOAP throughput benchmark: a libmicrohttpd server run the
-// way isapi-host runs it, answering every request with one fixed SOAP body.
+// The floor for the SOAP throughput benchmark: libmicrohttpd in its fastest
+// mode (epoll, an internal pool of 4 threads), answering every request with
+// one fixed SOAP body after reading the upload.
 #include <microhttpd.h>
 
 #include <arpa/inet.h>
@@ -55,11 +56,12 @@ int main() {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    unsigned flags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_ERROR_LOG;
+    unsigned flags = MHD_USE_EPOLL | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_TURBO | MHD_USE_ERROR_LOG;
     MHD_Daemon* daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &OnRequest, nullptr,
                                           MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),
+                                          MHD_OPTION_THREAD_POOL_SIZE, 4u,
                                           MHD_OPTION_CONNECTION_TIMEOUT, 30u,
-                                          MHD_OPTION_CONNECTION_LIMIT, 256u, MHD_OPTION_END);
+                                          MHD_OPTION_CONNECTION_LIMIT, 16384u, MHD_OPTION_END);
     if (daemon == nullptr) {
         std::fprintf(stderr, "fixed-responder: cannot listen on 127.0.0.1\n");
         return 1;

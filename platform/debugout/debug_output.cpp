@@ -1,5 +1,6 @@
 #include "debug_output.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -14,9 +15,17 @@ DebugOutputListener& Listener() {
     return listener;
 }
 
+// Read without the lock: with nobody listening, which is the rule in
+// production, busy threads writing their traces do not queue on it.
+std::atomic<bool>& Attached() {
+    static std::atomic<bool> attached{false};
+    return attached;
+}
+
 }  // namespace
 
 void OutputDebugString(std::string_view message) {
+    if (!Attached().load(std::memory_order_acquire)) return;
     std::lock_guard guard(ListenerLock());
     if (Listener())
         Listener()(message);
@@ -25,4 +34,5 @@ void OutputDebugString(std::string_view message) {
 void SetDebugOutputListener(DebugOutputListener listener) {
     std::lock_guard guard(ListenerLock());
     Listener() = std::move(listener);
+    Attached().store(static_cast<bool>(Listener()), std::memory_order_release);
 }

@@ -1,20 +1,32 @@
 // The host's command line: where to listen, which module under which prefix,
-// TLS files and whether debug output goes to standard error.
+// TLS files, the limits that keep one client from starving the others, and
+// whether debug output goes to standard error.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 struct TIsapiHostOptions {
     std::string listen = "127.0.0.1:8080";
-    std::string module = "tollmere.so";
+    std::string module = "tollmere.so";  // a name without "/" is a file in the current folder
     std::string prefix = "/tollmere.dll";
     std::string tlsCert;
     std::string tlsKey;
     bool debugOutput = false;
+    bool help = false;
+    unsigned maxPerAddress = 256;      // open connections from one client address
+    unsigned headSeconds = 20;         // to receive a whole request head
+    unsigned bodySeconds = 60;         // to receive a whole request body
 };
 
-// Throws std::runtime_error naming the fault for a bad command line.
+// A command line the host cannot run with; the usage text goes with it.
+class EIsapiHostUsage : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws EIsapiHostUsage naming the fault for a bad command line.
 TIsapiHostOptions ParseIsapiHostArgs(const std::vector<std::string>& args);
 
 extern const char* const kIsapiHostUsage;

@@ -1,19 +1,39 @@
 #include "isapi_host.h"
 
-#include <arpa/inet.h>
 #include <microhttpd.h>
 #include <netdb.h>
-#include <netinet/in.h>
 #include <strings.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <shared_mutex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <unordered_set>
+#include <vector>
 
+#include "connection_deadlines.h"
+#include "host_workers.h"
 #include "isapi_request.h"
+#include "listen_socket.h"
+
+// One request handed to the module, from the suspension of its connection
+// to the answer.
+struct TIsapiHost::Exchange {
+    MHD_Connection* connection;
+    std::shared_ptr<TIsapiRequest> request;
+    std::atomic<DWORD> status{HSE_STATUS_PENDING};  // what HttpExtensionProc answered, when not pending
+    std::atomic<bool> resumed{false};
+    bool abandoned = false;  // the module never ended the session; set before the resumption
+};
 
 // What the server keeps of one request between the calls of its handler.
 struct TIsapiHost::Upload {
@@ -21,9 +41,64 @@ struct TIsapiHost::Upload {
     std::string body;
     bool started = false;
     bool tooLarge = false;
+    std::shared_ptr<Exchange> exchange;  // once handed to the module
+};
+
+// The requests whose connections wait suspended for the module. Each is
+// resumed exactly once: when the module ends its session, or, at the stop,
+// when the module has been terminated without ending it. Resumptions run
+// side by side; the stop waits for those under way before the daemon ends.
+class TIsapiHost::InFlight {
+public:
+    // False once the host stops: the request is not to reach the module.
+    bool Add(Exchange& exchange) {
+        std::lock_guard guard(lock_);
+        if (closed_) return false;
+        waiting_.insert(&exchange);
+        return true;
+    }
+    void Resume(Exchange& exchange) {
+        if (exchange.resumed.exchange(true)) return;
+        {
+            std::lock_guard guard(lock_);
+            waiting_.erase(&exchange);
+        }
+        std::shared_lock daemonRuns(daemon_);
+        if (!sealed_) MHD_resume_connection(exchange.connection);
+    }
+    void Close() {
+        std::lock_guard guard(lock_);
+        closed_ = true;
+    }
+    void AbandonAll() {
+        std::unique_lock daemonRuns(daemon_);
+        std::lock_guard guard(lock_);
+        for (Exchange* exchange : waiting_) {
+            if (exchange->resumed.exchange(true)) continue;  // its resumption waits for this lock
+            exchange->abandoned = true;
+            MHD_resume_connection(exchange->connection);
+        }
+        waiting_.clear();
+    }
+    // After this no resumption reaches the daemon, which may then stop.
+    void Seal() {
+        std::unique_lock daemonRuns(daemon_);
+        sealed_ = true;
+    }
+
+private:
+    std::mutex lock_;
+    std::unordered_set<Exchange*> waiting_;
+    bool closed_ = false;
+    std::shared_mutex daemon_;
+    bool sealed_ = false;
 };
 
 namespace {
+
+constexpr auto kStopWait = std::chrono::seconds(120);     // for the workers to hand over their requests
+constexpr auto kAnswerWait = std::chrono::seconds(10);    // for the last answers to go out at the stop
+constexpr unsigned kReservedFiles = 256;                  // the module's own files and sockets
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -33,42 +108,19 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-struct ListenAddress {
-    sockaddr_storage storage{};
-    std::string host;
-    bool ipv6 = false;
-};
-
-ListenAddress ParseListen(const std::string& listen) {
-    size_t colon = listen.rfind(':');
-    if (colon == std::string::npos) throw std::runtime_error("--listen wants ADDR:PORT, not " + listen);
-    std::string host = listen.substr(0, colon);
-    std::string portText = listen.substr(colon + 1);
-    char* end = nullptr;
-    long port = std::strtol(portText.c_str(), &end, 10);
-    if (portText.empty() || *end || port < 0 || port > 65535) throw std::runtime_error("bad port in " + listen);
-    ListenAddress result;
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-    result.host = host;
-    auto* v4 = reinterpret_cast<sockaddr_in*>(&result.storage);
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&result.storage);
-    if (inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {
-        v4->sin_family = AF_INET;
-        v4->sin_port = htons(static_cast<uint16_t>(port));
-    } else if (inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) == 1) {
-        v6->sin6_family = AF_INET6;
-        v6->sin6_port = htons(static_cast<uint16_t>(port));
-        result.ipv6 = true;
-    } else {
-        throw std::runtime_error("--listen wants a numeric address, not " + host);
-    }
-    return result;
+// The global cap, kept below the open-files limit so accepting never fails for want of descriptors.
+unsigned ConnectionCap() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return TIsapiHost::kMaxConnections;
+    if (limit.rlim_cur <= 2 * kReservedFiles) return static_cast<unsigned>(limit.rlim_cur / 2);
+    return static_cast<unsigned>(std::min<rlim_t>(TIsapiHost::kMaxConnections, limit.rlim_cur - kReservedFiles));
 }
 
-MHD_Result SendPlain(MHD_Connection* connection, unsigned status, const std::string& text) {
+MHD_Result SendPlain(MHD_Connection* connection, unsigned status, const std::string& text, bool close = false) {
     MHD_Response* response =
         MHD_create_response_from_buffer(text.size(), const_cast<char*>(text.data()), MHD_RESPMEM_MUST_COPY);
     MHD_add_response_header(response, "Content-Type", "text/plain");
+    if (close) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
     MHD_Result result = MHD_queue_response(connection, status, response);
     MHD_destroy_response(response);
     return result;
@@ -100,6 +152,11 @@ void ClientAddress(MHD_Connection* connection, std::string& address, std::string
     }
 }
 
+TConnectionDeadlines::Entry* DeadlineOf(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<TConnectionDeadlines::Entry*>(info->socket_context) : nullptr;
+}
+
 // The path below the prefix, or false when the URL lies outside it.
 bool PathBelowPrefix(const std::string& url, const std::string& prefix, std::string& pathInfo) {
     if (prefix == "/") {
@@ -111,18 +168,48 @@ bool PathBelowPrefix(const std::string& url, const std::string& prefix, std::str
     return pathInfo.empty() || pathInfo.front() == '/';
 }
 
+// The library's complaints reach standard error while the daemon starts (a
+// bad key or certificate); later ones are about single connections, such as
+// each slow client closed at its deadline, and would flood the log under attack.
+void LogServerMessage(void* starting, const char* format, va_list arguments) {
+    if (!static_cast<std::atomic<bool>*>(starting)->load()) return;
+    std::fputs("isapi-host: ", stderr);
+    std::vfprintf(stderr, format, arguments);
+}
+
 }  // namespace
 
 struct TIsapiHost::Callbacks {
+    // The head deadline runs from the acceptance of a connection and again
+    // from the end of each answer, so it also bounds a kept-alive connection
+    // that sends nothing more.
+    static void Connection(void* self, MHD_Connection* connection, void** context, MHD_ConnectionNotificationCode code) {
+        auto* host = static_cast<TIsapiHost*>(self);
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+            const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+            if (!info) return;
+            auto* entry = host->deadlines_->Add(info->connect_fd);
+            entry->Arm(std::chrono::seconds(host->options_.headSeconds));
+            *context = entry;
+        } else if (*context) {
+            host->deadlines_->Remove(static_cast<TConnectionDeadlines::Entry*>(*context));
+            *context = nullptr;
+        }
+    }
+
     static void* LogUri(void*, const char* uri, MHD_Connection*) {
         auto* upload = new Upload;
         upload->rawUri = uri ? uri : "";
         return upload;
     }
 
-    static void Completed(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
-        delete static_cast<Upload*>(*state);
+    static void Completed(void* self, MHD_Connection* connection, void** state, MHD_RequestTerminationCode) {
+        auto* host = static_cast<TIsapiHost*>(self);
+        auto* upload = static_cast<Upload*>(*state);
+        if (upload && upload->exchange) --host->unanswered_;
+        delete upload;
         *state = nullptr;
+        if (auto* deadline = DeadlineOf(connection)) deadline->Arm(std::chrono::seconds(host->options_.headSeconds));
     }
 
     static MHD_Result OnRequest(void* self, MHD_Connection* connection, const char* url, const char* method,
@@ -130,81 +217,111 @@ struct TIsapiHost::Callbacks {
         auto* host = static_cast<TIsapiHost*>(self);
         auto* upload = static_cast<Upload*>(*state);
         if (!upload) return MHD_NO;
-        if (!upload->started) {
-            upload->started = true;
-            std::string declared = Header(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
-            if (!declared.empty() && std::strtoull(declared.c_str(), nullptr, 10) > kMaxBodyBytes)
-                return SendPlain(connection, 413, "Request body larger than 1 MiB\n");
-            return MHD_YES;
-        }
+        if (!upload->started) return Started(*host, connection, *upload);
         if (*size > 0) {
             if (upload->body.size() + *size > kMaxBodyBytes) upload->tooLarge = true;
             else upload->body.append(data, *size);
             *size = 0;
             return MHD_YES;
         }
+        if (upload->exchange) return static_cast<MHD_Result>(host->Answer(connection, *upload));
+        if (auto* deadline = DeadlineOf(connection)) deadline->Disarm();
         if (upload->tooLarge) return SendPlain(connection, 413, "Request body larger than 1 MiB\n");
-        return static_cast<MHD_Result>(host->Serve(connection, url, method, *upload));
+        return static_cast<MHD_Result>(host->Dispatch(connection, url, method, *upload));
+    }
+
+    // The whole head is in: from here the body has its own deadline.
+    static MHD_Result Started(TIsapiHost& host, MHD_Connection* connection, Upload& upload) {
+        upload.started = true;
+        if (auto* deadline = DeadlineOf(connection)) deadline->Arm(std::chrono::seconds(host.options_.bodySeconds));
+        std::string declared = Header(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
+        if (!declared.empty() && std::strtoull(declared.c_str(), nullptr, 10) > kMaxBodyBytes)
+            return SendPlain(connection, 413, "Request body larger than 1 MiB\n");
+        return MHD_YES;
     }
 };
 
-TIsapiHost::TIsapiHost(TIsapiHostOptions options) : options_(std::move(options)) {}
+TIsapiHost::TIsapiHost(TIsapiHostOptions options)
+    : options_(std::move(options)), inFlight_(std::make_shared<InFlight>()) {}
 
 TIsapiHost::~TIsapiHost() { Stop(); }
 
 void TIsapiHost::Start() {
-    ListenAddress listen = ParseListen(options_.listen);
+    listen_ = std::make_unique<TListenSocket>(options_.listen);
     module_ = std::make_unique<TIsapiModule>(options_.module);
     HSE_VERSION_INFO version{};
     if (!module_->GetExtensionVersion(&version))
         throw std::runtime_error("module " + options_.module + " refused to start (GetExtensionVersion)");
+    unsigned shortest = std::min(options_.headSeconds, options_.bodySeconds);
+    deadlines_ = std::make_unique<TConnectionDeadlines>(std::chrono::milliseconds(std::min(1000u, shortest * 100)));
+    workers_ = std::make_unique<TIsapiHostWorkers>(kWorkerThreads);
+    StartDaemon();
+}
 
+void TIsapiHost::StartDaemon() {
     std::string cert, key;
     tls_ = !options_.tlsCert.empty();
-    unsigned flags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_ERROR_LOG;
-    if (listen.ipv6) flags |= MHD_USE_IPv6;
+    unsigned flags = MHD_USE_EPOLL | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_TURBO | MHD_ALLOW_SUSPEND_RESUME |
+                     MHD_USE_ERROR_LOG;
+    std::vector<MHD_OptionItem> items = {
+        // Options of a function and its argument take the function as the number.
+        {MHD_OPTION_EXTERNAL_LOGGER, reinterpret_cast<intptr_t>(&LogServerMessage), &starting_},
+        {MHD_OPTION_LISTEN_SOCKET, listen_->Fd(), nullptr},
+        {MHD_OPTION_THREAD_POOL_SIZE, kIoThreads, nullptr},
+        {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&Callbacks::Connection), this},
+        {MHD_OPTION_URI_LOG_CALLBACK, reinterpret_cast<intptr_t>(&Callbacks::LogUri), this},
+        {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Callbacks::Completed), this},
+        {MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds, nullptr},
+        {MHD_OPTION_CONNECTION_LIMIT, ConnectionCap(), nullptr},
+        {MHD_OPTION_PER_IP_CONNECTION_LIMIT, options_.maxPerAddress, nullptr},
+    };
     if (tls_) {
         cert = ReadFile(options_.tlsCert);
         key = ReadFile(options_.tlsKey);
         flags |= MHD_USE_TLS;
+        items.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, key.data()});
+        items.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, cert.data()});
     }
-    daemon_ = MHD_start_daemon(
-        flags, 0, nullptr, nullptr, &Callbacks::OnRequest, this,
-        MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&listen.storage),
-        MHD_OPTION_URI_LOG_CALLBACK, &Callbacks::LogUri, this,
-        MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::Completed, this,
-        MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds,
-        MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
-        // Without TLS the option list ends here.
-        tls_ ? MHD_OPTION_HTTPS_MEM_KEY : MHD_OPTION_END, key.c_str(),
-        MHD_OPTION_HTTPS_MEM_CERT, cert.c_str(),
-        MHD_OPTION_END);
-    if (!daemon_) throw std::runtime_error("cannot listen on " + options_.listen);
-
-    const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_LISTEN_FD);
-    sockaddr_storage bound{};
-    socklen_t length = sizeof(bound);
-    if (info && getsockname(info->listen_fd, reinterpret_cast<sockaddr*>(&bound), &length) == 0)
-        port_ = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
-                                                  : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
-    address_ = listen.ipv6 ? "[" + listen.host + "]" : listen.host;
+    items.push_back({MHD_OPTION_END, 0, nullptr});
+    starting_ = true;
+    daemon_ = MHD_start_daemon(flags, 0, nullptr, nullptr, &Callbacks::OnRequest, this, MHD_OPTION_ARRAY,
+                               items.data(), MHD_OPTION_END);
+    starting_ = false;
+    if (!daemon_) throw std::runtime_error("cannot start serving on " + options_.listen);
 }
 
+uint16_t TIsapiHost::Port() const { return listen_ ? listen_->Port() : 0; }
+
 std::string TIsapiHost::BaseUrl() const {
-    return std::string(tls_ ? "https" : "http") + "://" + address_ + ":" + std::to_string(port_);
+    return std::string(tls_ ? "https" : "http") + "://" + (listen_ ? listen_->UrlHost() : "") + ":" +
+           std::to_string(Port());
 }
 
 void TIsapiHost::Stop() {
     if (!daemon_ || stopCalled_) return;
     stopCalled_ = true;
-    // Requests still pending finish while the module terminates its threads.
+    stopping_ = true;
+    inFlight_->Close();
+    MHD_quiesce_daemon(daemon_);
+    listen_->StopListening();
+    // Requests already taken reach the module, which finishes them as it terminates.
+    workers_->Stop(kStopWait);
     module_->TerminateExtension(HSE_TERM_MUST_UNLOAD);
-    terminated_ = true;
+    inFlight_->AbandonAll();
+    WaitForAnswers();
+    inFlight_->Seal();
     MHD_stop_daemon(daemon_);
     daemon_ = nullptr;
+    deadlines_.reset();
 }
 
-int TIsapiHost::Serve(MHD_Connection* connection, const char* url, const char* method, Upload& upload) {
+void TIsapiHost::WaitForAnswers() {
+    auto until = std::chrono::steady_clock::now() + kAnswerWait;
+    while (unanswered_ > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+int TIsapiHost::Dispatch(MHD_Connection* connection, const char* url, const char* method, Upload& upload) {
     std::string pathInfo;
     if (!PathBelowPrefix(url ? url : "", options_.prefix, pathInfo)) return SendPlain(connection, 404, "Not Found\n");
     size_t mark = upload.rawUri.find('?');
@@ -219,7 +336,7 @@ int TIsapiHost::Serve(MHD_Connection* connection, const char* url, const char* m
     size_t portMark = serverName.rfind(':');
     if (portMark != std::string::npos && serverName.find(']', portMark) == std::string::npos)
         serverName.resize(portMark);
-    if (serverName.empty()) serverName = address_;
+    if (serverName.empty()) serverName = listen_->UrlHost();
     variables["REQUEST_METHOD"] = method;
     variables["PATH_INFO"] = pathInfo;
     variables["QUERY_STRING"] = query;
@@ -228,27 +345,44 @@ int TIsapiHost::Serve(MHD_Connection* connection, const char* url, const char* m
     variables["REMOTE_ADDR"] = variables["REMOTE_HOST"] = remoteAddress;
     variables["REMOTE_PORT"] = remotePort;
     variables["HTTPS"] = tls_ ? "on" : "off";
-    variables["SERVER_PORT"] = std::to_string(port_);
+    variables["SERVER_PORT"] = std::to_string(Port());
     variables["SERVER_PORT_SECURE"] = tls_ ? "1" : "0";
     variables["SERVER_NAME"] = serverName;
     variables["SERVER_PROTOCOL"] = "HTTP/1.1";
     variables["SCRIPT_NAME"] = options_.prefix;
     variables["URL"] = url;
 
-    auto request = std::make_unique<TIsapiRequest>(method, pathInfo, query, contentType, std::move(upload.body),
-                                                   std::move(variables));
-    DWORD status = module_->HttpExtensionProc(request->ControlBlock());
-    if (status == HSE_STATUS_PENDING && !request->WaitDone([this] { return terminated_.load(); })) {
-        // The module still holds the control block; it must outlive this answer.
-        (void)request.release();
-        return SendPlain(connection, 503, "Service Unavailable\n");
-    }
-    TIsapiRequest::Answer answer = request->TakeAnswer();
-    if (!answer.headerSent && answer.body.empty() && status == HSE_STATUS_ERROR)
+    auto exchange = std::make_shared<Exchange>();
+    exchange->connection = connection;
+    exchange->request = std::make_shared<TIsapiRequest>(method, pathInfo, query, contentType,
+                                                        std::move(upload.body), std::move(variables));
+    if (stopping_ || !inFlight_->Add(*exchange))
+        return SendPlain(connection, 503, "Service Unavailable\n", true);
+    upload.exchange = exchange;
+    ++unanswered_;
+    MHD_suspend_connection(connection);
+    exchange->request->BeginSession([inFlight = inFlight_, raw = exchange.get()] { inFlight->Resume(*raw); });
+    workers_->Post([this, exchange] {
+        DWORD status = module_->HttpExtensionProc(exchange->request->ControlBlock());
+        if (status == HSE_STATUS_PENDING) return;  // the module ends the session itself
+        exchange->status = status;
+        exchange->request->EndSession();
+    });
+    return MHD_YES;
+}
+
+// Called again once the connection is resumed.
+int TIsapiHost::Answer(MHD_Connection* connection, Upload& upload) {
+    Exchange& exchange = *upload.exchange;
+    // The module may still write into a request it never ended; it keeps it.
+    if (exchange.abandoned) return SendPlain(connection, 503, "Service Unavailable\n", true);
+    TIsapiRequest::Answer answer = exchange.request->TakeAnswer();
+    if (!answer.headerSent && answer.body.empty() && exchange.status == HSE_STATUS_ERROR)
         return SendPlain(connection, 500, "Internal Server Error\n");
     MHD_Response* response = MHD_create_response_from_buffer(answer.body.size(), answer.body.data(),
                                                              MHD_RESPMEM_MUST_COPY);
     for (const auto& [name, value] : answer.headers) MHD_add_response_header(response, name.c_str(), value.c_str());
+    if (stopping_) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
     MHD_Result result = MHD_queue_response(connection, static_cast<unsigned>(answer.status), response);
     MHD_destroy_response(response);
     return result;

@@ -1,5 +1,7 @@
 // A web server over libmicrohttpd that serves one ISAPI extension module
-// under a URL prefix; Start loads the module, Stop terminates it.
+// under a URL prefix. A few I/O threads hold every connection (epoll); while
+// the module works on a request its connection is suspended and holds no
+// thread, and the module is only ever called from the host's worker threads.
 #pragma once
 
 #include <atomic>
@@ -12,12 +14,19 @@
 
 struct MHD_Daemon;
 struct MHD_Connection;
+class TListenSocket;
+class TConnectionDeadlines;
+class TIsapiHostWorkers;
 
 class TIsapiHost {
 public:
     static constexpr size_t kMaxBodyBytes = 1024 * 1024;
-    static constexpr unsigned kIdleTimeoutSeconds = 30;
-    static constexpr unsigned kMaxConnections = 256;
+    static constexpr unsigned kIdleTimeoutSeconds = 30;  // silence, in any phase
+    static constexpr unsigned kMaxConnections = 16384;   // from all addresses together
+    static constexpr unsigned kIoThreads = 4;
+    // Enough for the module's 32 web-module instances and the refusals beyond
+    // them when the module runs each request on the calling thread.
+    static constexpr int kWorkerThreads = 64;
 
     explicit TIsapiHost(TIsapiHostOptions options);
     ~TIsapiHost();
@@ -27,25 +36,35 @@ public:
     // Loads the module, calls GetExtensionVersion and starts listening.
     // Throws std::runtime_error naming what failed.
     void Start();
-    // Calls TerminateExtension, then stops serving; later calls do nothing.
+    // Stops accepting, lets the requests under way finish and the module
+    // terminate (TerminateExtension), then stops serving; later calls do nothing.
     void Stop();
 
-    uint16_t Port() const { return port_; }
+    uint16_t Port() const;
     // "http://ADDR:PORT" (https with TLS) with the port actually bound.
     std::string BaseUrl() const;
 
 private:
     struct Upload;
+    struct Exchange;
+    class InFlight;
     struct Callbacks;
     friend struct Callbacks;
-    int Serve(MHD_Connection* connection, const char* url, const char* method, Upload& upload);
+    int Dispatch(MHD_Connection* connection, const char* url, const char* method, Upload& upload);
+    int Answer(MHD_Connection* connection, Upload& upload);
+    void StartDaemon();
+    void WaitForAnswers();
 
     TIsapiHostOptions options_;
     std::unique_ptr<TIsapiModule> module_;
+    std::unique_ptr<TListenSocket> listen_;
+    std::unique_ptr<TConnectionDeadlines> deadlines_;
+    std::unique_ptr<TIsapiHostWorkers> workers_;
+    std::shared_ptr<InFlight> inFlight_;  // shared: a module thread may end a session late
     MHD_Daemon* daemon_ = nullptr;
-    std::string address_;
-    uint16_t port_ = 0;
     bool tls_ = false;
     bool stopCalled_ = false;
-    std::atomic<bool> terminated_{false};  // the module has been told to end
+    std::atomic<bool> starting_{false};  // the daemon's messages are shown only meanwhile
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> unanswered_{0};  // requests handed to the module whose answer is not sent yet
 };

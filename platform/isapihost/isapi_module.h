@@ -7,8 +7,9 @@
 
 class TIsapiModule {
 public:
-    // Throws std::runtime_error when the file cannot be loaded or lacks an export.
-    explicit TIsapiModule(const std::string& path);
+    // A path without "/" is a file in the current folder. Throws
+    // std::runtime_error when the file cannot be loaded or lacks an export.
+    explicit TIsapiModule(const std::string& name);
     TIsapiModule(const TIsapiModule&) = delete;
     TIsapiModule& operator=(const TIsapiModule&) = delete;
 

@@ -39,6 +39,25 @@ TIsapiRequest::TIsapiRequest(std::string method, std::string pathInfo, std::stri
     ecb_.ServerSupportFunction = ServerSupportFunction;
 }
 
+void TIsapiRequest::BeginSession(std::function<void()> ended) {
+    std::lock_guard guard(lock_);
+    ended_ = std::move(ended);
+    self_ = shared_from_this();
+}
+
+void TIsapiRequest::EndSession() {
+    std::function<void()> ended;
+    std::shared_ptr<TIsapiRequest> self;  // released last, when nothing here is touched any more
+    {
+        std::lock_guard guard(lock_);
+        if (done_) return;
+        done_ = true;
+        ended = std::move(ended_);
+        self = std::move(self_);
+    }
+    if (ended) ended();
+}
+
 TIsapiRequest::Answer TIsapiRequest::TakeAnswer() {
     std::lock_guard guard(lock_);
     if (!answer_.headerSent) answer_.status = static_cast<int>(ecb_.dwHttpStatusCode);
@@ -94,12 +113,9 @@ BOOL TIsapiRequest::ServerSupportFunction(HCONN conn, DWORD request, LPVOID buff
         self->SetHeader(status.empty() ? "200 OK" : status, Counted(info->pszHeader, info->cchHeader));
         return TRUE;
     }
-    case HSE_REQ_DONE_WITH_SESSION: {
-        std::lock_guard guard(self->lock_);
-        self->done_ = true;
-        self->doneChanged_.notify_all();
+    case HSE_REQ_DONE_WITH_SESSION:
+        self->EndSession();
         return TRUE;
-    }
     default:
         return FALSE;
     }

@@ -2,8 +2,9 @@
 // server variables, and the answer the module writes, possibly from its own threads.
 #pragma once
 
-#include <condition_variable>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -11,7 +12,7 @@
 
 #include "isapi.h"
 
-class TIsapiRequest {
+class TIsapiRequest : public std::enable_shared_from_this<TIsapiRequest> {
 public:
     struct Answer {
         bool headerSent = false;
@@ -27,17 +28,13 @@ public:
 
     EXTENSION_CONTROL_BLOCK* ControlBlock() { return &ecb_; }
 
-    // Waits until the module ends the session or `abandon` answers true
-    // (checked about once a second); answers whether the session ended.
-    template <class Abandon>
-    bool WaitDone(Abandon abandon) {
-        std::unique_lock guard(lock_);
-        while (!done_) {
-            if (abandon()) return false;
-            doneChanged_.wait_for(guard, std::chrono::seconds(1));
-        }
-        return true;
-    }
+    // Before the control block goes to the module: `ended` runs once, on the
+    // thread that ends the session. Until then the request keeps itself
+    // alive, as the module may use the control block to the last moment.
+    void BeginSession(std::function<void()> ended);
+    // Ends the session for a module that answered without ending it itself;
+    // does nothing when it has ended already.
+    void EndSession();
     Answer TakeAnswer();
 
 private:
@@ -52,7 +49,8 @@ private:
     EXTENSION_CONTROL_BLOCK ecb_{};
 
     std::mutex lock_;
-    std::condition_variable doneChanged_;
     bool done_ = false;
+    std::function<void()> ended_;
+    std::shared_ptr<TIsapiRequest> self_;  // held from BeginSession to the end of the session
     Answer answer_;
 };

@@ -1,8 +1,11 @@
 #include "run_isapi_host.h"
 
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -22,6 +25,21 @@ void SendDebugOutputToStderr() {
     });
 }
 
+// Every connection holds a descriptor, so the host takes all the system lets it have.
+void RaiseOpenFilesLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    rlim_t hard = limit.rlim_max;
+    if (hard == RLIM_INFINITY) {
+        // The kernel's own ceiling stands in for "unlimited".
+        std::ifstream ceiling("/proc/sys/fs/nr_open");
+        if (!(ceiling >> hard)) return;
+    }
+    if (limit.rlim_cur >= hard) return;
+    limit.rlim_cur = hard;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 }  // namespace
 
 int RunIsapiHost(int argc, char** argv) {
@@ -33,8 +51,19 @@ int RunIsapiHost(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    TIsapiHostOptions options;
     try {
-        TIsapiHostOptions options = ParseIsapiHostArgs(std::vector<std::string>(argv + 1, argv + argc));
+        options = ParseIsapiHostArgs(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const EIsapiHostUsage& e) {
+        std::cerr << "isapi-host: " << e.what() << "\n" << kIsapiHostUsage << std::endl;
+        return 2;
+    }
+    if (options.help) {
+        std::cout << kIsapiHostUsage << std::endl;
+        return 0;
+    }
+    try {
+        RaiseOpenFilesLimit();
         if (options.debugOutput) SendDebugOutputToStderr();
         TIsapiHost host(options);
         host.Start();
@@ -44,7 +73,7 @@ int RunIsapiHost(int argc, char** argv) {
         host.Stop();
         return 0;
     } catch (const std::exception& e) {
-        std::cerr << "isapi-host: " << e.what() << "\n" << kIsapiHostUsage << std::endl;
+        std::cerr << "isapi-host: " << e.what() << std::endl;
         return 1;
     }
 }

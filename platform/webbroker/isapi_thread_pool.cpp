@@ -72,10 +72,13 @@ void TISAPIThreadPool::Start() {
 
 DWORD TISAPIThreadPool::HttpExtensionProc(EXTENSION_CONTROL_BLOCK* ecb) {
     try {
-        std::lock_guard guard(state_->lock);
-        if (stopped_ || !ecb) return HSE_STATUS_ERROR;
-        if (!started_) Start();
-        state_->queue.push_back(ecb);
+        {
+            std::lock_guard guard(state_->lock);
+            if (stopped_ || !ecb) return HSE_STATUS_ERROR;
+            if (!started_) Start();
+            state_->queue.push_back(ecb);
+        }
+        // Woken after the lock is free, the thread does not block on it at once.
         state_->queued.notify_one();
         return HSE_STATUS_PENDING;
     } catch (...) {

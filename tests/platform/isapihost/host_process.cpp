@@ -58,8 +58,16 @@ HostProcess::~HostProcess() {
 }
 
 int HostProcess::StopWith(int signal) {
+    Signal(signal);
+    return Wait();
+}
+
+void HostProcess::Signal(int signal) {
+    if (pid_ > 0) kill(pid_, signal);
+}
+
+int HostProcess::Wait() {
     if (pid_ <= 0) return -1;
-    kill(pid_, signal);
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;

@@ -18,6 +18,9 @@ public:
     const std::string& Folder() const { return folder_; }
     // Sends the signal and waits for the end: the exit code, or -1 when killed by a signal.
     int StopWith(int signal);
+    // The two halves of StopWith, for watching the host between them.
+    void Signal(int signal);
+    int Wait();
     std::string Stderr() const;
 
 private:

@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "host_process.h"
 #include "http_client.h"
+#include "raw_client.h"
 
 namespace {
 
@@ -90,4 +98,75 @@ TEST(HostProcess, AStopSignalTerminatesTheExtensionAndExitsZero) {
 
 TEST(HostProcess, ABadCommandLineEndsWithUsage) {
     EXPECT_THROW(HostProcess("isapi-host", {"--listen"}), std::runtime_error);
+}
+
+namespace {
+
+struct Ended {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the host to its end with `args` (a shell word list).
+Ended RunHostToEnd(const std::string& args) {
+    std::string out = ::testing::TempDir() + "host-out-" + std::to_string(getpid());
+    std::string err = out + "-err";
+    int status = std::system((std::string(TOLLMERE_BIN_DIR) + "/isapi-host " + args + " >" + out + " 2>" + err).c_str());
+    Ended ended{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return ended;
+}
+
+bool WaitFor(const std::function<bool()>& condition) {
+    for (int i = 0; i < 300; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(HostProcess, AStopSignalRefusesNewConnectionsWhileARequestDrains) {
+    HostProcess host("isapi-host", HostArgs(true));
+    const std::string gate = host.Folder() + "/gate";
+    HttpReply held;
+    std::thread client([&] { held = Fetch("GET", host.BaseUrl() + "/tollmere.dll/hold?gate=" + gate); });
+    ASSERT_TRUE(WaitFor([&] { return host.Stderr().find("BeforeDispatch /hold") != std::string::npos; }));
+
+    host.Signal(SIGTERM);
+    EXPECT_TRUE(WaitFor([&] { return ConnectionRefused(PortOf(host.BaseUrl())); }));
+    std::ofstream(gate) << "open";
+    client.join();
+    EXPECT_EQ(held.status, 200) << held.error;
+    EXPECT_EQ(held.body.rfind("hold|GET|/hold|", 0), 0u) << held.body;
+    EXPECT_EQ(host.Wait(), 0);
+    EXPECT_NE(host.Stderr().find("TerminateExtension\n"), std::string::npos);
+}
+
+TEST(HostProcess, APortInUseGivesOneClearLine) {
+    HostProcess first("isapi-host", HostArgs());
+    const std::string address = "127.0.0.1:" + std::to_string(PortOf(first.BaseUrl()));
+    Ended second = RunHostToEnd("--listen " + address + " --module " + TOLLMERE_BIN_DIR + "/test_extension.so");
+    EXPECT_EQ(second.code, 1);
+    EXPECT_EQ(second.err, "isapi-host: cannot listen on " + address + ": the port is already in use\n");
+    EXPECT_EQ(second.out, "");
+}
+
+TEST(HostProcess, HelpAndBadCommandLinesShowTheUsage) {
+    Ended help = RunHostToEnd("--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.out.rfind("usage: isapi-host", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--max-per-address"), std::string::npos);
+    Ended bad = RunHostToEnd("--listen");
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("option --listen needs a value\nusage: isapi-host"), std::string::npos) << bad.err;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -155,4 +156,53 @@ TEST(IsapiHostTls, ServesHttpsAndTellsTheModule) {
     EXPECT_EQ(reply.body, "soap|GET|/soap/x|||pool|https|127.0.0.1|");
     host.Stop();
     std::system(("rm -rf " + folder).c_str());
+}
+
+TEST(IsapiHostStart, ListensOnANameOrABracketedIPv6Address) {
+    struct Case {
+        const char* listen;
+        const char* baseUrl;  // start of the address the host reports
+    } cases[] = {{"localhost:0", "http://127.0.0.1:"}, {"127.0.0.1:0", "http://127.0.0.1:"}, {"[::1]:0", "http://[::1]:"}};
+    for (const auto& c : cases) {
+        TIsapiHostOptions options;
+        options.listen = c.listen;
+        options.module = std::string(TOLLMERE_BIN_DIR) + "/test_extension.so";
+        TIsapiHost host(options);
+        try {
+            host.Start();
+        } catch (const std::runtime_error& e) {
+            if (std::string(c.listen).front() == '[') GTEST_SKIP() << "no IPv6 loopback here: " << e.what();
+            throw;
+        }
+        EXPECT_EQ(host.BaseUrl().rfind(c.baseUrl, 0), 0u) << c.listen << " -> " << host.BaseUrl();
+        HttpReply reply = Fetch("GET", host.BaseUrl() + "/tollmere.dll/soap/x");
+        EXPECT_EQ(reply.status, 200) << c.listen << " " << reply.error;
+    }
+}
+
+TEST(IsapiHostStart, AModuleNamedWithoutASlashIsTheFileInTheCurrentFolder) {
+    const std::string folder = ::testing::TempDir() + "isapihost-cwd-" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    TIsapiHostOptions options;
+    options.listen = "127.0.0.1:0";
+    options.module = "test_extension.so";
+    try {
+        TIsapiHost(options).Start();
+        ADD_FAILURE() << "a module missing from the current folder was loaded from elsewhere";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot load module " + std::filesystem::current_path().string() +
+                                             "/test_extension.so"),
+                  std::string::npos)
+            << e.what();
+    }
+    std::filesystem::copy_file(std::string(TOLLMERE_BIN_DIR) + "/test_extension.so", "test_extension.so");
+    TIsapiHost host(options);
+    host.Start();
+    EXPECT_EQ(Fetch("GET", host.BaseUrl() + "/tollmere.dll/ws").status, 200);
+    host.Stop();
+    ASSERT_EQ(chdir(previous), 0);
+    std::filesystem::remove_all(folder);
 }

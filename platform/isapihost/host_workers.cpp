@@ -1,0 +1,68 @@
+#include "host_workers.h"
+
+#include <pthread.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+struct TIsapiHostWorkers::State {
+    std::mutex lock;
+    std::condition_variable queued;
+    std::condition_variable ended;
+    std::deque<std::function<void()>> jobs;
+    int running = 0;
+    bool stopping = false;
+
+    void Work() {
+        pthread_setname_np(pthread_self(), "isapi-worker");
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock guard(lock);
+                queued.wait(guard, [this] { return !jobs.empty() || stopping; });
+                if (jobs.empty()) break;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            job();
+        }
+        std::lock_guard guard(lock);
+        --running;
+        ended.notify_all();
+    }
+};
+
+TIsapiHostWorkers::TIsapiHostWorkers(int threads) : state_(std::make_shared<State>()) {
+    std::lock_guard guard(state_->lock);
+    for (int i = 0; i < threads; ++i) {
+        threads_.emplace_back([state = state_] { state->Work(); });
+        ++state_->running;
+    }
+}
+
+TIsapiHostWorkers::~TIsapiHostWorkers() { Stop(std::chrono::hours(24)); }
+
+void TIsapiHostWorkers::Post(std::function<void()> job) {
+    {
+        std::lock_guard guard(state_->lock);
+        state_->jobs.push_back(std::move(job));
+    }
+    state_->queued.notify_one();
+}
+
+void TIsapiHostWorkers::Stop(std::chrono::milliseconds wait) {
+    bool allEnded;
+    {
+        std::unique_lock guard(state_->lock);
+        if (threads_.empty()) return;
+        state_->stopping = true;
+        state_->queued.notify_all();
+        allEnded = state_->ended.wait_for(guard, wait, [this] { return state_->running == 0; });
+    }
+    for (auto& thread : threads_) {
+        if (allEnded) thread.join();
+        else thread.detach();
+    }
+    threads_.clear();
+}

@@ -1,0 +1,121 @@
+// Slow, idle and crowding clients: each is refused or closed by its own
+// limit while a normal client on another address is answered meanwhile.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "http_client.h"
+#include "isapi_host.h"
+#include "raw_client.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr unsigned kPerAddress = 6;
+constexpr unsigned kDeadlineSeconds = 4;
+
+enum class Behaviour {
+    TrickleHead,  // a request head one byte at a time, never finished
+    TrickleBody,  // a whole head, then the body one byte at a time
+    Idle,         // nothing at all
+};
+
+struct SlowCase {
+    const char* name;
+    Behaviour behaviour;
+    int addresses;         // 127.0.0.2, 127.0.0.3...
+    unsigned perAddress;   // connections opened from each
+};
+
+const SlowCase kCases[] = {
+    {"TrickledHead", Behaviour::TrickleHead, 1, 3},
+    {"TrickledBody", Behaviour::TrickleBody, 1, 3},
+    {"Idle", Behaviour::Idle, 1, 3},
+    {"ManyFromOneAddress", Behaviour::Idle, 1, kPerAddress + 4},
+    {"ManyFromSeveralAddresses", Behaviour::TrickleHead, 4, kPerAddress + 2},
+};
+
+void PrintTo(const SlowCase& c, std::ostream* out) { *out << c.name; }
+
+std::string Opening(Behaviour behaviour) {
+    if (behaviour == Behaviour::TrickleBody)
+        return "POST /tollmere.dll/soap/slow HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n\r\n";
+    return "";
+}
+
+// Sends one byte to every slow client every 100 ms until stopped.
+class Trickler {
+public:
+    Trickler(std::vector<RawClient>& clients, Behaviour behaviour) {
+        if (behaviour == Behaviour::Idle) return;
+        const std::string head = "POST /tollmere.dll/soap/slow HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+        thread_ = std::thread([this, &clients, behaviour, head] {
+            for (size_t i = 0; !stop_; ++i) {
+                char next = behaviour == Behaviour::TrickleHead && i < head.size() ? head[i] : 'x';
+                for (auto& client : clients) client.Send(std::string(1, next));
+                std::this_thread::sleep_for(100ms);
+            }
+        });
+    }
+    ~Trickler() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+class SlowClients : public testing::TestWithParam<SlowCase> {
+protected:
+    void SetUp() override {
+        TIsapiHostOptions options;
+        options.listen = "127.0.0.1:0";
+        options.module = std::string(TOLLMERE_BIN_DIR) + "/test_extension.so";
+        options.maxPerAddress = kPerAddress;
+        options.headSeconds = options.bodySeconds = kDeadlineSeconds;
+        host_ = std::make_unique<TIsapiHost>(options);
+        host_->Start();
+    }
+
+    std::unique_ptr<TIsapiHost> host_;
+};
+
+}  // namespace
+
+TEST_P(SlowClients, AreClosedByTheirOwnLimitWhileANormalClientIsAnswered) {
+    const SlowCase& c = GetParam();
+    std::vector<RawClient> clients;
+    for (int a = 0; a < c.addresses; ++a)
+        for (unsigned i = 0; i < c.perAddress; ++i) {
+            clients.emplace_back("127.0.0." + std::to_string(2 + a), host_->Port());
+            clients.back().Send(Opening(c.behaviour));
+        }
+    Trickler trickler(clients, c.behaviour);
+
+    HttpReply normal = Fetch("POST", host_->BaseUrl() + "/tollmere.dll/soap/normal", "ping");
+    EXPECT_EQ(normal.status, 200) << normal.error;
+    EXPECT_EQ(normal.body, "soap|POST|/soap/normal|||pool|http|127.0.0.1|ping");
+
+    // Connections beyond the per-address limit are refused at once; the
+    // others are still held when the normal client has its answer.
+    const unsigned held = std::min(c.perAddress, kPerAddress) * c.addresses;
+    std::this_thread::sleep_for(300ms);
+    unsigned closedEarly = 0;
+    for (auto& client : clients) closedEarly += client.ClosedWithin(0ms);
+    EXPECT_EQ(closedEarly, clients.size() - held);
+
+    // The deadline then closes every one of them, trickling or not, well
+    // before the 30 s of silence that would close the idle ones.
+    for (auto& client : clients) EXPECT_TRUE(client.ClosedWithin(std::chrono::seconds(kDeadlineSeconds + 6)));
+    HttpReply after = Fetch("GET", host_->BaseUrl() + "/tollmere.dll/ws");
+    EXPECT_EQ(after.status, 200) << after.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SlowClients, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<SlowCase>& info) { return info.param.name; });
