@@ -38,6 +38,14 @@ bool Accepts(int port) {
 }  // namespace
 
 TinyproxyRunner::TinyproxyRunner(const std::string& user, const std::string& password) {
+    // A free port can be taken by another test's server before tinyproxy binds
+    // it; tinyproxy then exits, and the next free port is tried.
+    for (int attempt = 0; attempt < 5; ++attempt)
+        if (Start(user, password)) return;
+    throw std::runtime_error("tinyproxy did not start:\n" + ReadText(folder_.Path("tinyproxy.log")));
+}
+
+bool TinyproxyRunner::Start(const std::string& user, const std::string& password) {
     port_ = FreePort();
     std::string conf = folder_.Path("tinyproxy.conf");
     WriteText(conf, "Port " + std::to_string(port_) +
@@ -54,8 +62,18 @@ TinyproxyRunner::TinyproxyRunner(const std::string& user, const std::string& pas
         _exit(127);
     }
     if (pid_ < 0) throw std::runtime_error("cannot start tinyproxy");
-    for (int i = 0; i < 400 && !Accepts(port_); ++i) usleep(25000);
-    if (!Accepts(port_)) throw std::runtime_error("tinyproxy did not start:\n" + ReadText(log));
+    // Only tinyproxy's own word tells that the port is its: another process
+    // may be the one accepting there.
+    for (int i = 0; i < 400; ++i) {
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) return false;
+        if (access(log.c_str(), R_OK) == 0 &&
+            ReadText(log).find("Accepting connections") != std::string::npos && Accepts(port_))
+            return true;
+        usleep(25000);
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    return false;
 }
 
 TinyproxyRunner::~TinyproxyRunner() {

@@ -14,6 +14,9 @@ public:
     std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
 
 private:
+    // Starts tinyproxy on a fresh free port; false when it could not listen there.
+    bool Start(const std::string& user, const std::string& password);
+
     TempFolder folder_;
     int port_ = 0;
     pid_t pid_ = -1;
