@@ -1,9 +1,10 @@
 #include "isapi_thread_pool.h"
 
+#include "idle_stack.h"
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <semaphore>
 #include <vector>
 
 namespace {
@@ -11,31 +12,13 @@ thread_local bool onPoolThread = false;
 }
 
 // Shared with the threads, so one left running after a stop still finds it.
-// A request goes to the thread that went idle last (still hot in cache); each
-// idle thread sleeps on its own semaphore, so exactly the chosen one wakes.
-// While one thread is waking, new requests wake no other: the waking thread
-// takes the queue, and wakes the next only if requests are left behind it.
 struct TISAPIThreadPool::State {
-    struct Sleeper {
-        std::binary_semaphore wake{0};
-    };
-
     std::mutex lock;
     std::condition_variable ended;
     std::deque<EXTENSION_CONTROL_BLOCK*> queue;  // nullptr: stop message
-    std::vector<Sleeper*> idle;                  // the last one went idle last
-    int waking = 0;                              // released, not yet back under the lock
+    IdleStack idle;
     int running = 0;
     Handler handler;
-
-    // Called with the lock held; the thread returned is to be released after it.
-    Sleeper* TakeSleeper() {
-        if (waking > 0 || idle.empty()) return nullptr;
-        Sleeper* sleeper = idle.back();
-        idle.pop_back();
-        ++waking;
-        return sleeper;
-    }
 };
 
 namespace {
@@ -61,24 +44,18 @@ void TISAPIThreadPool::Start() {
     for (int i = 0; i < limits_.threads; ++i) {
         threads_.emplace_back([state = state_] {
             onPoolThread = true;
-            State::Sleeper self;
+            IdleStack::Sleeper self;
             for (;;) {
                 EXTENSION_CONTROL_BLOCK* ecb;
-                State::Sleeper* next = nullptr;
+                IdleStack::Sleeper* next = nullptr;
                 {
                     std::unique_lock guard(state->lock);
-                    while (state->queue.empty()) {
-                        state->idle.push_back(&self);
-                        guard.unlock();
-                        self.wake.acquire();  // whoever takes `self` off `idle` releases it once
-                        guard.lock();
-                        --state->waking;
-                    }
+                    while (state->queue.empty()) state->idle.Sleep(self, guard);
                     ecb = state->queue.front();
                     state->queue.pop_front();
-                    if (!state->queue.empty()) next = state->TakeSleeper();
+                    if (!state->queue.empty()) next = state->idle.Take();
                 }
-                if (next) next->wake.release();
+                Wake(next);
                 if (!ecb) break;
                 // The caller's identity would be taken on here; Linux hosts
                 // run every request as the server's own user, so there is none.
@@ -102,16 +79,15 @@ void TISAPIThreadPool::Start() {
 
 DWORD TISAPIThreadPool::HttpExtensionProc(EXTENSION_CONTROL_BLOCK* ecb) {
     try {
-        State::Sleeper* sleeper = nullptr;
+        IdleStack::Sleeper* sleeper = nullptr;
         {
             std::lock_guard guard(state_->lock);
             if (stopped_ || !ecb) return HSE_STATUS_ERROR;
             if (!started_) Start();
             state_->queue.push_back(ecb);
-            sleeper = state_->TakeSleeper();
+            sleeper = state_->idle.Take();
         }
-        // Woken after the lock is free, the thread does not block on it at once.
-        if (sleeper) sleeper->wake.release();
+        Wake(sleeper);
         return HSE_STATUS_PENDING;
     } catch (...) {
         return HSE_STATUS_ERROR;
@@ -124,9 +100,7 @@ bool TISAPIThreadPool::Stop() {
         if (stopped_) return true;
         stopped_ = true;
         for (size_t i = 0; i < threads_.size(); ++i) state_->queue.push_back(nullptr);
-        state_->waking += static_cast<int>(state_->idle.size());
-        for (State::Sleeper* sleeper : state_->idle) sleeper->wake.release();
-        state_->idle.clear();
+        state_->idle.ReleaseAll();
     }
     bool allEnded;
     {
