@@ -1,6 +1,7 @@
 #include "create_admin_tollmere_form.h"
 
 #include "labeled_edit.h"
+#include "named.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,8 +11,7 @@
 TCreateAdminTollmereForm::TCreateAdminTollmereForm(QWidget* owner) : TForm(owner) {
     setObjectName("CreateAdminTollmereForm");
     setWindowTitle("Create Tollmere Administrator Account");
-    auto* group = new QGroupBox(this);
-    group->setObjectName("GroupBox1");
+    auto* group = Named<QGroupBox>("GroupBox1", this);
     leUserName = new TLabeledEdit("leUserName", "User Name", group);
     lePassword = new TLabeledEdit("lePassword", "Password", group);
     lePassword->setEchoMode(QLineEdit::Password);
@@ -20,11 +20,9 @@ TCreateAdminTollmereForm::TCreateAdminTollmereForm(QWidget* owner) : TForm(owner
     auto* fields = new QVBoxLayout(group);
     for (TLabeledEdit* edit : {leUserName, lePassword, lePassword2}) edit->AddTo(fields);
 
-    btnCreate = new QPushButton("C&reate", this);
-    btnCreate->setObjectName("btnCreate");
+    btnCreate = Named<QPushButton>("btnCreate", "C&reate", this);
     btnCreate->setDefault(true);
-    btnCancel = new QPushButton("&Cancel", this);
-    btnCancel->setObjectName("btnCancel");
+    btnCancel = Named<QPushButton>("btnCancel", "&Cancel", this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnCreate);

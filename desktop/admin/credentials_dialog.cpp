@@ -1,5 +1,7 @@
 #include "credentials_dialog.h"
 
+#include "named.h"
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,23 +23,18 @@ TCredentialsDialog::TCredentialsDialog(ICredentialsPrompt::Kind kind, const QStr
     : TForm(owner) {
     setObjectName("CredentialsDialog");
     setWindowTitle(kind == ICredentialsPrompt::Kind::Proxy ? "Proxy Authentication" : "Server Authentication");
-    lblPrompt = new QLabel(PromptText(kind, realmOrUrl), this);
-    lblPrompt->setObjectName("lblPrompt");
+    lblPrompt = Named<QLabel>("lblPrompt", PromptText(kind, realmOrUrl), this);
     lblPrompt->setWordWrap(true);
-    edUserName = new QLineEdit(this);
-    edUserName->setObjectName("edUserName");
-    edPassword = new QLineEdit(this);
-    edPassword->setObjectName("edPassword");
+    edUserName = Named<QLineEdit>("edUserName", this);
+    edPassword = Named<QLineEdit>("edPassword", this);
     edPassword->setEchoMode(QLineEdit::Password);
     auto* fields = new QFormLayout;
     fields->addRow("&User Name:", edUserName);
     fields->addRow("&Password:", edPassword);
 
-    btnOK = new QPushButton("OK", this);
-    btnOK->setObjectName("btnOK");
+    btnOK = Named<QPushButton>("btnOK", "OK", this);
     btnOK->setDefault(true);
-    btnCancel = new QPushButton("Cancel", this);
-    btnCancel->setObjectName("btnCancel");
+    btnCancel = Named<QPushButton>("btnCancel", "Cancel", this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOK);

@@ -4,6 +4,7 @@
 #include "application.h"
 #include "format_text.h"
 #include "labeled_edit.h"
+#include "named.h"
 #include "system_colors.h"
 
 #include <QButtonGroup>
@@ -33,11 +34,9 @@ void SwitchEdit(TLabeledEdit* edit, bool on) {
 TDBConfigForm::TDBConfigForm(QWidget* owner) : TForm(owner) {
     setObjectName("DBConfigForm");
     setWindowTitle("Tollmere Database Connection Configuration");
-    auto* panel = new QFrame(this);
-    panel->setObjectName("Panel1");
+    auto* panel = Named<QFrame>("Panel1", this);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Label1 = new QLabel("Choose the Tollmere database data source type and configure any options.", panel);
-    Label1->setObjectName("Label1");
+    Label1 = Named<QLabel>("Label1", "Choose the Tollmere database data source type and configure any options.", panel);
     Label1->setWordWrap(true);
     (new QVBoxLayout(panel))->addWidget(Label1);
 
@@ -59,10 +58,8 @@ TDBConfigForm::TDBConfigForm(QWidget* owner) : TForm(owner) {
 }
 
 QWidget* TDBConfigForm::CreateAccessGroup() {
-    auto* group = new QGroupBox(this);
-    group->setObjectName("GroupBox1");
-    rbUseAccess = new QRadioButton("Microsoft Access", group);
-    rbUseAccess->setObjectName("rbUseAccess");
+    auto* group = Named<QGroupBox>("GroupBox1", this);
+    rbUseAccess = Named<QRadioButton>("rbUseAccess", "Microsoft Access", group);
     leAccessFileName = new TLabeledEdit(
         "leAccessFileName",
         QString("Enter the path to the \"%1\" (relative to Tollmere.dll on the server)").arg(kDefaultAccessFileName),
@@ -74,10 +71,8 @@ QWidget* TDBConfigForm::CreateAccessGroup() {
 }
 
 QWidget* TDBConfigForm::CreateSQLServerGroup() {
-    auto* group = new QGroupBox(this);
-    group->setObjectName("GroupBox2");
-    rbUseSQLServer = new QRadioButton("Microsoft SQL Server", group);
-    rbUseSQLServer->setObjectName("rbUseSQLServer");
+    auto* group = Named<QGroupBox>("GroupBox2", this);
+    rbUseSQLServer = Named<QRadioButton>("rbUseSQLServer", "Microsoft SQL Server", group);
     leSQLServerServerName = new TLabeledEdit("leSQLServerServerName", "Server Name", group);
     leSQLServerDatabaseName = new TLabeledEdit("leSQLServerDatabaseName", "Database Name", group);
     leSQLServerUserName = new TLabeledEdit("leSQLServerUserName", "Connect as: User Name", group);
@@ -97,8 +92,7 @@ QWidget* TDBConfigForm::CreateSQLServerGroup() {
 }
 
 QLayout* TDBConfigForm::CreateButtons() {
-    auto* actions = new QObject(this);
-    actions->setObjectName("ActionList1");
+    auto* actions = Named<QObject>("ActionList1", this);
     actOK = new TAction("actOK", "&OK", actions);
     actCancel = new TAction("actCancel", "&Cancel", actions);
     actHelp = new TAction("actHelp", "&Help", actions);

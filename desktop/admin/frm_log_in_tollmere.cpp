@@ -1,6 +1,7 @@
 #include "frm_log_in_tollmere.h"
 
 #include "labeled_edit.h"
+#include "named.h"
 #include "options.h"
 
 #include <QCheckBox>
@@ -12,23 +13,19 @@
 TfrmLogInTollmere::TfrmLogInTollmere(QWidget* owner) : TForm(owner) {
     setObjectName("frmLogInTollmere");
     setWindowTitle("Log In");
-    auto* group = new QGroupBox(this);
-    group->setObjectName("GroupBox1");
+    auto* group = Named<QGroupBox>("GroupBox1", this);
     leUserName = new TLabeledEdit("leUserName", "User Name", group);
     lePassword = new TLabeledEdit("lePassword", "Password", group);
     lePassword->setEchoMode(QLineEdit::Password);
-    cbRemember = new QCheckBox("Remember my user name and password on this computer.", group);
-    cbRemember->setObjectName("cbRemember");
+    cbRemember = Named<QCheckBox>("cbRemember", "Remember my user name and password on this computer.", group);
     auto* fields = new QVBoxLayout(group);
     leUserName->AddTo(fields);
     lePassword->AddTo(fields);
     fields->addWidget(cbRemember);
 
-    btnLogIn = new QPushButton("&Log In", this);
-    btnLogIn->setObjectName("btnLogIn");
+    btnLogIn = Named<QPushButton>("btnLogIn", "&Log In", this);
     btnLogIn->setDefault(true);
-    btnCancel = new QPushButton("&Cancel", this);
-    btnCancel->setObjectName("btnCancel");
+    btnCancel = Named<QPushButton>("btnCancel", "&Cancel", this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnLogIn);

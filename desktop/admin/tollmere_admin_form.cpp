@@ -11,6 +11,7 @@
 #include "format_text.h"
 #include "frm_log_in_tollmere.h"
 #include "labeled_edit.h"
+#include "named.h"
 #include "options.h"
 #include "string_table.h"
 #include "system_colors.h"
@@ -64,8 +65,7 @@ TTollmereAdminForm::TTollmereAdminForm(QWidget* owner) : TForm(owner) {
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(CreateServerGroup());
     layout->addWidget(CreateDatabaseGroup());
-    pcRemoteAdmin = new QTabWidget(this);
-    pcRemoteAdmin->setObjectName("pcRemoteAdmin");
+    pcRemoteAdmin = Named<QTabWidget>("pcRemoteAdmin", this);
     pcRemoteAdmin->addTab(CreateAdministratorsPage(), "Tollmere Administrators");
     layout->addWidget(pcRemoteAdmin, 1);
     layout->addLayout(CreateBottomButtons());
@@ -105,20 +105,15 @@ void TTollmereAdminForm::CreateActions() {
 
 QWidget* TTollmereAdminForm::CreateServerGroup() {
     auto* group = new QGroupBox("Tollmere Server", this);
-    lblZKURL = new QLabel("URL: ", group);
-    lblZKURL->setObjectName("lblZKURL");
-    cbServerURL = new QComboBox(group);
-    cbServerURL->setObjectName("cbServerURL");
+    lblZKURL = Named<QLabel>("lblZKURL", "URL: ", group);
+    cbServerURL = Named<QComboBox>("cbServerURL", group);
     cbServerURL->setEditable(true);
     cbServerURL->setInsertPolicy(QComboBox::NoInsert);
     lblZKURL->setBuddy(cbServerURL);
-    btnConnect = new QPushButton("Co&nnect", group);
-    btnConnect->setObjectName("btnConnect");
+    btnConnect = Named<QPushButton>("btnConnect", "Co&nnect", group);
     BindButton(btnConnect, actConnect);
-    ImageDBConnection = new QLabel(group);
-    ImageDBConnection->setObjectName("ImageDBConnection");
-    ImageDBConnection->// Grows only where this platform's fonts need more room than the design.
-    setFixedSize(QSize(32, 32).expandedTo(sizeHint()));
+    ImageDBConnection = Named<QLabel>("ImageDBConnection", group);
+    ImageDBConnection->setFixedSize(32, 32);
     ImageDBConnection->setAlignment(Qt::AlignCenter);
     ImageDBConnection->setPixmap(NotLoggedInIcon());
     ImageDBConnection->setToolTip("Not Logged In");
@@ -134,13 +129,11 @@ QWidget* TTollmereAdminForm::CreateDatabaseGroup() {
     auto* group = new QGroupBox("Database Configuration", this);
     auto* panel = new QFrame(group);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    lblZKDBConnStatus = new QLabel(panel);
-    lblZKDBConnStatus->setObjectName("lblZKDBConnStatus");
+    lblZKDBConnStatus = Named<QLabel>("lblZKDBConnStatus", panel);
     (new QHBoxLayout(panel))->addWidget(lblZKDBConnStatus);
     leZKConnStr = new TLabeledEdit("leZKConnStr", "Server side connection string", group);
     leZKConnStr->setReadOnly(true);
-    auto* btnBuildConnStr = new QPushButton(group);
-    btnBuildConnStr->setObjectName("btnBuildConnStr");
+    auto* btnBuildConnStr = Named<QPushButton>("btnBuildConnStr", group);
     BindButton(btnBuildConnStr, actBuildConnStr);
     auto* field = new QHBoxLayout;
     field->addWidget(leZKConnStr, 1);
@@ -155,18 +148,15 @@ QWidget* TTollmereAdminForm::CreateDatabaseGroup() {
 QWidget* TTollmereAdminForm::CreateAdministratorsPage() {
     tsAdministrators = new QWidget;
     tsAdministrators->setObjectName("tsAdministrators");
-    auto* btnAddAdmin = new QPushButton(tsAdministrators);
-    btnAddAdmin->setObjectName("btnAddAdmin");
+    auto* btnAddAdmin = Named<QPushButton>("btnAddAdmin", tsAdministrators);
     BindButton(btnAddAdmin, actAddAdmin);
-    auto* btnDeleteAdmin = new QPushButton(tsAdministrators);
-    btnDeleteAdmin->setObjectName("btnDeleteAdmin");
+    auto* btnDeleteAdmin = Named<QPushButton>("btnDeleteAdmin", tsAdministrators);
     BindButton(btnDeleteAdmin, actDeleteAdmin);
 
     cdsAdmins->SetDisplayLabel(TAdminsDataSet::fUserID, "ID");
     cdsAdmins->SetDisplayLabel(TAdminsDataSet::fTollmereUserName, "User Name");
     cdsAdmins->SetDisplayLabel(TAdminsDataSet::fPasswordHash, "Password Hash");
-    dbgAdmins = new QTableView(tsAdministrators);
-    dbgAdmins->setObjectName("dbgAdmins");
+    dbgAdmins = Named<QTableView>("dbgAdmins", tsAdministrators);
     dbgAdmins->setModel(cdsAdmins);
     dbgAdmins->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgAdmins->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -195,11 +185,9 @@ QWidget* TTollmereAdminForm::CreateAdministratorsPage() {
 }
 
 QLayout* TTollmereAdminForm::CreateBottomButtons() {
-    auto* btnClose = new QPushButton(this);
-    btnClose->setObjectName("btnClose");
+    auto* btnClose = Named<QPushButton>("btnClose", this);
     BindButton(btnClose, actClose);
-    auto* btnHelp = new QPushButton(this);
-    btnHelp->setObjectName("btnHelp");
+    auto* btnHelp = Named<QPushButton>("btnHelp", this);
     BindButton(btnHelp, actHelp);
     auto* layout = new QHBoxLayout;
     layout->addStretch();

@@ -1,7 +1,7 @@
 #include "form_about.h"
 
 #include "form_position.h"
-#include "named_widget.h"
+#include "named.h"
 #include "version_info.h"
 
 #include <QCoreApplication>
@@ -24,18 +24,18 @@ TFormAbout::TFormAbout(QWidget* owner) : TForm(owner) {
 }
 
 void TFormAbout::CreateComponents() {
-    Label1 = NewNamed<QLabel>("Label1", "Varnholt", this);
+    Label1 = Named<QLabel>("Label1", "Varnholt", this);
     QFont title("Tahoma");
     title.setPixelSize(16);
     title.setBold(true);
     Label1->setFont(title);
-    LabelVersion = NewNamed<QLabel>("LabelVersion", "Version", this);
-    LabelCopyright = NewNamed<QLabel>("LabelCopyright", "Copyright", this);
-    LabelComments = NewNamed<QLabel>("LabelComments", "Comments", this);
+    LabelVersion = Named<QLabel>("LabelVersion", "Version", this);
+    LabelCopyright = Named<QLabel>("LabelCopyright", "Copyright", this);
+    LabelComments = Named<QLabel>("LabelComments", "Comments", this);
     LabelComments->setFixedSize(393, 33);
     LabelComments->setWordWrap(true);
     LabelComments->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ButtonOK = NewNamed<QPushButton>("ButtonOK", "&OK", this);
+    ButtonOK = Named<QPushButton>("ButtonOK", "&OK", this);
     ButtonOK->setDefault(true);
     VersionInfo1 = new TVersionInfo(this);
     VersionInfo1->setObjectName("VersionInfo1");

@@ -6,7 +6,7 @@
 #include "datetime.h"
 #include "form_position.h"
 #include "line_break_label.h"
-#include "named_widget.h"
+#include "named.h"
 #include "options.h"
 #include "publisher.h"
 #include "str_to_bool.h"
@@ -80,13 +80,13 @@ TFormCheckForUpdates::TFormCheckForUpdates(QWidget* owner) : TForm(owner) {
 }
 
 void TFormCheckForUpdates::CreateComponents() {
-    LabelStatus = NewNamed<TLineBreakLabel>("LabelStatus", kChecking, this);
+    LabelStatus = Named<TLineBreakLabel>("LabelStatus", kChecking, this);
     LabelStatus->setFixedSize(249, 49);
     LabelStatus->setWordWrap(true);
     LabelStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ButtonOK = NewNamed<QPushButton>("ButtonOK", "&OK", this);
-    ButtonCancel = NewNamed<QPushButton>("ButtonCancel", "&Cancel", this);
-    ButtonHelp = NewNamed<QPushButton>("ButtonHelp", "&Help...", this);
+    ButtonOK = Named<QPushButton>("ButtonOK", "&OK", this);
+    ButtonCancel = Named<QPushButton>("ButtonCancel", "&Cancel", this);
+    ButtonHelp = Named<QPushButton>("ButtonHelp", "&Help...", this);
     Animate1 = new TAnimate(this);
     Animate1->setObjectName("Animate1");
     Animate1->SetStopFrame(29);

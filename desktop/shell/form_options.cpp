@@ -6,6 +6,7 @@
 #include "form_main.h"
 #include "html_help.h"
 #include "message_dialogs.h"
+#include "named.h"
 #include "options.h"
 #include "str_to_int.h"
 
@@ -66,13 +67,6 @@ QString DateText(TDateTime value) {
     if (value == kNoCheckYet) return "Unknown";
     DateTimeFields f = DecodeDateTime(value);
     return QLocale().toString(QDate(f.year, f.month, f.day), QLocale::ShortFormat);
-}
-
-template <class Widget, class... Args>
-Widget* Named(const QString& name, Args&&... args) {
-    auto* widget = new Widget(std::forward<Args>(args)...);
-    widget->setObjectName(name);
-    return widget;
 }
 
 QGroupBox* NewGroup(const QString& name, const QString& title) {
