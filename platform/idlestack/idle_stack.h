@@ -2,8 +2,12 @@
 // last (its stack still in cache), and only one thread is waking at a time.
 #pragma once
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <mutex>
-#include <semaphore>
 #include <vector>
 
 // Every member is called with the pool's own lock held. A waking thread takes
@@ -11,17 +15,36 @@
 // burst of short jobs costs one wake-up, not one each.
 class IdleStack {
 public:
-    // One per pool thread; it sleeps on its own semaphore, so exactly the
-    // chosen thread wakes.
-    struct Sleeper {
-        std::binary_semaphore wake{0};
+    // One per pool thread; it waits on its own word, so exactly the chosen
+    // thread wakes. It sleeps at once, with no spinning or yielding first:
+    // the machine's cores are better left to the threads with work.
+    class Sleeper {
+    public:
+        void Wait() {
+            int expected = kOpen;
+            if (state_.compare_exchange_strong(expected, kAsleep))
+                while (state_.load() == kAsleep) Futex(FUTEX_WAIT_PRIVATE, kAsleep);
+            state_.store(kOpen, std::memory_order_relaxed);
+        }
+        void Release() {
+            if (state_.exchange(kReleased) == kAsleep) Futex(FUTEX_WAKE_PRIVATE, 1);
+        }
+
+    private:
+        static constexpr int kOpen = 0, kReleased = 1, kAsleep = 2;
+
+        void Futex(int op, int value) {
+            syscall(SYS_futex, reinterpret_cast<int*>(&state_), op, value, nullptr, nullptr, 0);
+        }
+
+        std::atomic<int> state_{kOpen};
     };
 
     // Sleeps self until a job or a stop releases it; the lock is free meanwhile.
     void Sleep(Sleeper& self, std::unique_lock<std::mutex>& guard) {
         idle_.push_back(&self);
         guard.unlock();
-        self.wake.acquire();  // whoever takes `self` off the stack releases it once
+        self.Wait();  // whoever takes `self` off the stack releases it once
         guard.lock();
         --waking_;
     }
@@ -39,7 +62,7 @@ public:
     // Wakes every idle thread, for a stop.
     void ReleaseAll() {
         waking_ += static_cast<int>(idle_.size());
-        for (Sleeper* sleeper : idle_) sleeper->wake.release();
+        for (Sleeper* sleeper : idle_) sleeper->Release();
         idle_.clear();
     }
 
@@ -51,5 +74,5 @@ private:
 // Releases a sleeper taken under the lock, after the lock is free, so the
 // woken thread does not block on it at once.
 inline void Wake(IdleStack::Sleeper* sleeper) {
-    if (sleeper) sleeper->wake.release();
+    if (sleeper) sleeper->Release();
 }

@@ -6,18 +6,17 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <array>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <mutex>
 #include <shared_mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-#include <unordered_set>
 #include <vector>
 
 #include "connection_deadlines.h"
@@ -29,10 +28,15 @@
 // to the answer.
 struct TIsapiHost::Exchange {
     MHD_Connection* connection;
+    const char* url;     // both in the connection's memory, which stays put while it is suspended
+    const char* method;
     std::shared_ptr<TIsapiRequest> request;
     std::atomic<DWORD> status{HSE_STATUS_PENDING};  // what HttpExtensionProc answered, when not pending
     std::atomic<bool> resumed{false};
-    bool abandoned = false;  // the module never ended the session; set before the resumption
+    bool abandoned = false;  // never reached the module, or it never ended the session; set before the resumption
+    Exchange* previous = nullptr;  // in the list of waiting requests
+    Exchange* next = nullptr;
+    bool listed = false;
 };
 
 // What the server keeps of one request between the calls of its handler.
@@ -48,37 +52,45 @@ struct TIsapiHost::Upload {
 // resumed exactly once: when the module ends its session, or, at the stop,
 // when the module has been terminated without ending it. Resumptions run
 // side by side; the stop waits for those under way before the daemon ends.
+// The waiting requests are kept in several lists, each with its own lock, so
+// the threads that hand requests over and end them seldom wait for each other.
 class TIsapiHost::InFlight {
 public:
     // False once the host stops: the request is not to reach the module.
     bool Add(Exchange& exchange) {
-        std::lock_guard guard(lock_);
+        Shard& shard = ShardOf(exchange);
+        std::lock_guard guard(shard.lock);
         if (closed_) return false;
-        waiting_.insert(&exchange);
+        exchange.next = shard.head;
+        if (shard.head) shard.head->previous = &exchange;
+        shard.head = &exchange;
+        exchange.listed = true;
         return true;
     }
     void Resume(Exchange& exchange) {
         if (exchange.resumed.exchange(true)) return;
-        {
-            std::lock_guard guard(lock_);
-            waiting_.erase(&exchange);
-        }
+        Unlist(exchange);
         std::shared_lock daemonRuns(daemon_);
         if (!sealed_) MHD_resume_connection(exchange.connection);
     }
     void Close() {
-        std::lock_guard guard(lock_);
+        for (Shard& shard : shards_) shard.lock.lock();
         closed_ = true;
+        for (Shard& shard : shards_) shard.lock.unlock();
     }
     void AbandonAll() {
         std::unique_lock daemonRuns(daemon_);
-        std::lock_guard guard(lock_);
-        for (Exchange* exchange : waiting_) {
-            if (exchange->resumed.exchange(true)) continue;  // its resumption waits for this lock
-            exchange->abandoned = true;
-            MHD_resume_connection(exchange->connection);
+        for (Shard& shard : shards_) {
+            std::lock_guard guard(shard.lock);
+            for (Exchange *exchange = shard.head, *next; exchange; exchange = next) {
+                next = exchange->next;  // a resumed request may be answered and freed at once
+                exchange->listed = false;
+                if (exchange->resumed.exchange(true)) continue;  // its resumption waits for the daemon's lock
+                exchange->abandoned = true;
+                MHD_resume_connection(exchange->connection);
+            }
+            shard.head = nullptr;
         }
-        waiting_.clear();
     }
     // After this no resumption reaches the daemon, which may then stop.
     void Seal() {
@@ -87,9 +99,27 @@ public:
     }
 
 private:
-    std::mutex lock_;
-    std::unordered_set<Exchange*> waiting_;
-    bool closed_ = false;
+    struct Shard {
+        std::mutex lock;
+        Exchange* head = nullptr;
+    };
+    static constexpr size_t kShards = 16;
+
+    Shard& ShardOf(const Exchange& exchange) {
+        return shards_[(reinterpret_cast<uintptr_t>(&exchange) / alignof(Exchange)) % kShards];
+    }
+    void Unlist(Exchange& exchange) {
+        Shard& shard = ShardOf(exchange);
+        std::lock_guard guard(shard.lock);
+        if (!exchange.listed) return;
+        exchange.listed = false;
+        if (exchange.previous) exchange.previous->next = exchange.next;
+        else shard.head = exchange.next;
+        if (exchange.next) exchange.next->previous = exchange.previous;
+    }
+
+    std::array<Shard, kShards> shards_;
+    bool closed_ = false;  // written under every shard's lock
     std::shared_mutex daemon_;
     bool sealed_ = false;
 };
@@ -127,11 +157,7 @@ MHD_Result SendPlain(MHD_Connection* connection, unsigned status, const std::str
 }
 
 MHD_Result CollectHeader(void* target, MHD_ValueKind, const char* key, const char* value) {
-    auto& variables = *static_cast<std::map<std::string, std::string>*>(target);
-    std::string name = "HTTP_";
-    for (const char* c = key; *c; ++c) name += *c == '-' ? '_' : static_cast<char>(std::toupper(*c));
-    std::string& slot = variables[name];
-    slot = slot.empty() ? std::string(value ? value : "") : slot + ", " + (value ? value : "");
+    static_cast<TServerVariables*>(target)->AddHeader(key, value ? value : "");
     return MHD_YES;
 }
 
@@ -157,15 +183,12 @@ TConnectionDeadlines::Entry* DeadlineOf(MHD_Connection* connection) {
     return info ? static_cast<TConnectionDeadlines::Entry*>(info->socket_context) : nullptr;
 }
 
-// The path below the prefix, or false when the URL lies outside it.
-bool PathBelowPrefix(const std::string& url, const std::string& prefix, std::string& pathInfo) {
-    if (prefix == "/") {
-        pathInfo = url;
-        return true;
-    }
-    if (url.size() < prefix.size() || strncasecmp(url.c_str(), prefix.c_str(), prefix.size()) != 0) return false;
-    pathInfo = url.substr(prefix.size());
-    return pathInfo.empty() || pathInfo.front() == '/';
+// The path below the prefix, or null when the URL lies outside it.
+const char* PathBelowPrefix(const char* url, const std::string& prefix) {
+    if (prefix == "/") return url;
+    if (strncasecmp(url, prefix.c_str(), prefix.size()) != 0) return nullptr;
+    const char* path = url + prefix.size();
+    return *path == '\0' || *path == '/' ? path : nullptr;
 }
 
 // The library's complaints reach standard error while the daemon starts (a
@@ -321,14 +344,46 @@ void TIsapiHost::WaitForAnswers() {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
+// On an I/O thread: the request is only checked and handed over; the host's
+// workers do the rest, so the I/O threads keep to the sockets.
 int TIsapiHost::Dispatch(MHD_Connection* connection, const char* url, const char* method, Upload& upload) {
-    std::string pathInfo;
-    if (!PathBelowPrefix(url ? url : "", options_.prefix, pathInfo)) return SendPlain(connection, 404, "Not Found\n");
+    if (!url || !PathBelowPrefix(url, options_.prefix)) return SendPlain(connection, 404, "Not Found\n");
+    if (stopping_) return SendPlain(connection, 503, "Service Unavailable\n", true);
+    auto exchange = std::make_shared<Exchange>();
+    exchange->connection = connection;
+    exchange->url = url;
+    exchange->method = method;
+    upload.exchange = exchange;
+    ++unanswered_;
+    MHD_suspend_connection(connection);
+    workers_->Post([this, exchange, &upload] { HandOver(*exchange, upload); });
+    return MHD_YES;
+}
+
+// On a worker, while the connection is suspended: the upload and the
+// connection's headers stay put until the session ends.
+void TIsapiHost::HandOver(Exchange& exchange, Upload& upload) {
+    exchange.request = MakeRequest(exchange, upload);
+    if (!inFlight_->Add(exchange)) {
+        exchange.abandoned = true;
+        inFlight_->Resume(exchange);
+        return;
+    }
+    exchange.request->BeginSession([inFlight = inFlight_, raw = &exchange] { inFlight->Resume(*raw); });
+    DWORD status = module_->HttpExtensionProc(exchange.request->ControlBlock());
+    if (status == HSE_STATUS_PENDING) return;  // the module ends the session itself
+    exchange.status = status;
+    exchange.request->EndSession();
+}
+
+std::shared_ptr<TIsapiRequest> TIsapiHost::MakeRequest(const Exchange& exchange, Upload& upload) {
+    MHD_Connection* connection = exchange.connection;
+    std::string pathInfo = PathBelowPrefix(exchange.url, options_.prefix);
     size_t mark = upload.rawUri.find('?');
     std::string query = mark == std::string::npos ? "" : upload.rawUri.substr(mark + 1);
     std::string contentType = Header(connection, MHD_HTTP_HEADER_CONTENT_TYPE);
 
-    std::map<std::string, std::string> variables;
+    TServerVariables variables;
     MHD_get_connection_values(connection, MHD_HEADER_KIND, &CollectHeader, &variables);
     std::string remoteAddress, remotePort;
     ClientAddress(connection, remoteAddress, remotePort);
@@ -337,38 +392,23 @@ int TIsapiHost::Dispatch(MHD_Connection* connection, const char* url, const char
     if (portMark != std::string::npos && serverName.find(']', portMark) == std::string::npos)
         serverName.resize(portMark);
     if (serverName.empty()) serverName = listen_->UrlHost();
-    variables["REQUEST_METHOD"] = method;
-    variables["PATH_INFO"] = pathInfo;
-    variables["QUERY_STRING"] = query;
-    variables["CONTENT_TYPE"] = contentType;
-    variables["CONTENT_LENGTH"] = std::to_string(upload.body.size());
-    variables["REMOTE_ADDR"] = variables["REMOTE_HOST"] = remoteAddress;
-    variables["REMOTE_PORT"] = remotePort;
-    variables["HTTPS"] = tls_ ? "on" : "off";
-    variables["SERVER_PORT"] = std::to_string(Port());
-    variables["SERVER_PORT_SECURE"] = tls_ ? "1" : "0";
-    variables["SERVER_NAME"] = serverName;
-    variables["SERVER_PROTOCOL"] = "HTTP/1.1";
-    variables["SCRIPT_NAME"] = options_.prefix;
-    variables["URL"] = url;
-
-    auto exchange = std::make_shared<Exchange>();
-    exchange->connection = connection;
-    exchange->request = std::make_shared<TIsapiRequest>(method, pathInfo, query, contentType,
-                                                        std::move(upload.body), std::move(variables));
-    if (stopping_ || !inFlight_->Add(*exchange))
-        return SendPlain(connection, 503, "Service Unavailable\n", true);
-    upload.exchange = exchange;
-    ++unanswered_;
-    MHD_suspend_connection(connection);
-    exchange->request->BeginSession([inFlight = inFlight_, raw = exchange.get()] { inFlight->Resume(*raw); });
-    workers_->Post([this, exchange] {
-        DWORD status = module_->HttpExtensionProc(exchange->request->ControlBlock());
-        if (status == HSE_STATUS_PENDING) return;  // the module ends the session itself
-        exchange->status = status;
-        exchange->request->EndSession();
-    });
-    return MHD_YES;
+    variables.Add("REQUEST_METHOD", exchange.method);
+    variables.Add("PATH_INFO", pathInfo);
+    variables.Add("QUERY_STRING", query);
+    variables.Add("CONTENT_TYPE", contentType);
+    variables.Add("CONTENT_LENGTH", std::to_string(upload.body.size()));
+    variables.Add("REMOTE_ADDR", remoteAddress);
+    variables.Add("REMOTE_HOST", remoteAddress);
+    variables.Add("REMOTE_PORT", remotePort);
+    variables.Add("HTTPS", tls_ ? "on" : "off");
+    variables.Add("SERVER_PORT", std::to_string(Port()));
+    variables.Add("SERVER_PORT_SECURE", tls_ ? "1" : "0");
+    variables.Add("SERVER_NAME", serverName);
+    variables.Add("SERVER_PROTOCOL", "HTTP/1.1");
+    variables.Add("SCRIPT_NAME", options_.prefix);
+    variables.Add("URL", exchange.url);
+    return std::make_shared<TIsapiRequest>(exchange.method, std::move(pathInfo), std::move(query),
+                                           std::move(contentType), std::move(upload.body), std::move(variables));
 }
 
 // Called again once the connection is resumed.
@@ -379,8 +419,14 @@ int TIsapiHost::Answer(MHD_Connection* connection, Upload& upload) {
     TIsapiRequest::Answer answer = exchange.request->TakeAnswer();
     if (!answer.headerSent && answer.body.empty() && exchange.status == HSE_STATUS_ERROR)
         return SendPlain(connection, 500, "Internal Server Error\n");
-    MHD_Response* response = MHD_create_response_from_buffer(answer.body.size(), answer.body.data(),
-                                                             MHD_RESPMEM_MUST_COPY);
+    // The body goes to the server as it is; the server frees it once sent.
+    auto* body = new std::string(std::move(answer.body));
+    MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+        body->size(), body->data(), [](void* text) { delete static_cast<std::string*>(text); }, body);
+    if (!response) {
+        delete body;
+        return MHD_NO;
+    }
     for (const auto& [name, value] : answer.headers) MHD_add_response_header(response, name.c_str(), value.c_str());
     if (stopping_) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
     MHD_Result result = MHD_queue_response(connection, static_cast<unsigned>(answer.status), response);

@@ -17,6 +17,7 @@ struct MHD_Connection;
 class TListenSocket;
 class TConnectionDeadlines;
 class TIsapiHostWorkers;
+class TIsapiRequest;
 
 class TIsapiHost {
 public:
@@ -51,6 +52,8 @@ private:
     struct Callbacks;
     friend struct Callbacks;
     int Dispatch(MHD_Connection* connection, const char* url, const char* method, Upload& upload);
+    void HandOver(Exchange& exchange, Upload& upload);
+    std::shared_ptr<TIsapiRequest> MakeRequest(const Exchange& exchange, Upload& upload);
     int Answer(MHD_Connection* connection, Upload& upload);
     void StartDaemon();
     void WaitForAnswers();

@@ -15,7 +15,7 @@ std::string Counted(const char* text, DWORD length) {
 }  // namespace
 
 TIsapiRequest::TIsapiRequest(std::string method, std::string pathInfo, std::string query, std::string contentType,
-                             std::string body, std::map<std::string, std::string> variables)
+                             std::string body, TServerVariables variables)
     : method_(std::move(method)),
       pathInfo_(std::move(pathInfo)),
       query_(std::move(query)),
@@ -67,17 +67,18 @@ TIsapiRequest::Answer TIsapiRequest::TakeAnswer() {
 BOOL TIsapiRequest::GetServerVariable(HCONN conn, LPSTR name, LPVOID buffer, LPDWORD size) {
     auto* self = static_cast<TIsapiRequest*>(conn);
     if (!name || !size) return FALSE;
-    auto found = self->variables_.find(name);
-    if (found == self->variables_.end()) {
+    std::string_view value;
+    if (!self->variables_.Find(name, value)) {
         *size = 0;
         return FALSE;
     }
-    DWORD needed = static_cast<DWORD>(found->second.size() + 1);
+    DWORD needed = static_cast<DWORD>(value.size() + 1);
     if (!buffer || *size < needed) {
         *size = needed;
         return FALSE;
     }
-    std::memcpy(buffer, found->second.c_str(), needed);
+    std::memcpy(buffer, value.data(), value.size());
+    static_cast<char*>(buffer)[value.size()] = '\0';
     *size = needed;
     return TRUE;
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "isapi.h"
+#include "server_variables.h"
 
 class TIsapiRequest : public std::enable_shared_from_this<TIsapiRequest> {
 public:
@@ -22,7 +22,7 @@ public:
     };
 
     TIsapiRequest(std::string method, std::string pathInfo, std::string query, std::string contentType,
-                  std::string body, std::map<std::string, std::string> variables);
+                  std::string body, TServerVariables variables);
     TIsapiRequest(const TIsapiRequest&) = delete;
     TIsapiRequest& operator=(const TIsapiRequest&) = delete;
 
@@ -45,7 +45,7 @@ private:
     void SetHeader(const std::string& status, const std::string& header);
 
     std::string method_, pathInfo_, query_, contentType_, body_, pathTranslated_;
-    std::map<std::string, std::string> variables_;
+    TServerVariables variables_;
     EXTENSION_CONTROL_BLOCK ecb_{};
 
     std::mutex lock_;

@@ -1,0 +1,23 @@
+// The server variables of one request in one block of text, so handing a
+// request to a module costs one allocation, not one per variable.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class TServerVariables {
+public:
+    // A name given again gets the new value joined to the old by ", ", as
+    // repeated request headers are.
+    void Add(std::string_view name, std::string_view value);
+    // A request header as its variable: "HTTP_" and the name in capitals,
+    // '-' written as '_'.
+    void AddHeader(std::string_view header, std::string_view value);
+    // The value, or false for a name never added.
+    bool Find(std::string_view name, std::string_view& value) const;
+
+private:
+    void Append(std::string_view name, std::string_view value);
+
+    std::string block_;  // for each variable: the two lengths, the name, the value
+};
