@@ -26,9 +26,9 @@ bool NextPair(const std::string& block, size_t& at, std::string_view& name, std:
 
 }  // namespace
 
-void TServerVariables::Add(std::string_view name, std::string_view value) {
+void TServerVariables::Join(std::string_view name, std::string_view value) {
     std::string_view old;
-    if (!Find(name, old)) return Append(name, value);
+    if (!Find(name, old)) return Add(name, value);
     // Rare (a header sent twice): the pair is written anew with both values.
     std::string joined = std::string(old) + ", " + std::string(value);
     std::string rest;
@@ -40,20 +40,15 @@ void TServerVariables::Add(std::string_view name, std::string_view value) {
             rest.append(reinterpret_cast<const char*>(&lengths), sizeof lengths).append(n).append(v);
         }
     block_ = std::move(rest);
-    Append(name, joined);
+    Add(name, joined);
 }
 
 void TServerVariables::AddHeader(std::string_view header, std::string_view value) {
-    char name[256];
-    if (header.size() + kHeaderPrefix.size() >= sizeof(name)) {
-        std::string longName(kHeaderPrefix);
-        for (char c : header) longName += c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return Add(longName, value);
-    }
-    std::memcpy(name, kHeaderPrefix.data(), kHeaderPrefix.size());
-    size_t length = kHeaderPrefix.size();
-    for (char c : header) name[length++] = c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    Add(std::string_view(name, length), value);
+    std::string name;
+    name.reserve(kHeaderPrefix.size() + header.size());
+    name.append(kHeaderPrefix);
+    for (char c : header) name += c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    Join(name, value);
 }
 
 bool TServerVariables::Find(std::string_view name, std::string_view& value) const {
@@ -67,7 +62,7 @@ bool TServerVariables::Find(std::string_view name, std::string_view& value) cons
     return false;
 }
 
-void TServerVariables::Append(std::string_view name, std::string_view value) {
+void TServerVariables::Add(std::string_view name, std::string_view value) {
     if (block_.capacity() == 0) block_.reserve(1024);
     Lengths lengths{static_cast<uint32_t>(name.size()), static_cast<uint32_t>(value.size())};
     block_.append(reinterpret_cast<const char*>(&lengths), sizeof lengths).append(name).append(value);

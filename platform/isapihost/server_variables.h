@@ -7,17 +7,17 @@
 
 class TServerVariables {
 public:
-    // A name given again gets the new value joined to the old by ", ", as
-    // repeated request headers are.
+    // A variable the server sets once.
     void Add(std::string_view name, std::string_view value);
     // A request header as its variable: "HTTP_" and the name in capitals,
-    // '-' written as '_'.
+    // '-' written as '_'. A header sent again gets its new value joined to
+    // the old by ", ".
     void AddHeader(std::string_view header, std::string_view value);
     // The value, or false for a name never added.
     bool Find(std::string_view name, std::string_view& value) const;
 
 private:
-    void Append(std::string_view name, std::string_view value);
+    void Join(std::string_view name, std::string_view value);
 
     std::string block_;  // for each variable: the two lengths, the name, the value
 };

@@ -3,7 +3,6 @@
 #include "soap_xml.h"
 #include "xml_chars.h"
 
-#include <sstream>
 
 EnvelopeWriter::EnvelopeWriter() {
     pugi::xml_node decl = doc_.append_child(pugi::node_declaration);
@@ -120,8 +119,19 @@ void EnvelopeWriter::WriteRecords(pugi::xml_node container) {
     pending_.clear();
 }
 
+namespace {
+
+struct EscapingWriter : pugi::xml_writer {
+    std::string text;
+    void write(const void* data, size_t size) override {
+        AppendEscapingCarriageReturns(text, std::string_view(static_cast<const char*>(data), size));
+    }
+};
+
+}  // namespace
+
 std::string EnvelopeWriter::Text() const {
-    std::ostringstream out;
+    EscapingWriter out;
     doc_.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-    return EscapeCarriageReturns(out.str());
+    return std::move(out.text);
 }

@@ -141,12 +141,8 @@ std::string XmlSafeText(std::string_view text) {
     return safe;
 }
 
-std::string EscapeCarriageReturns(std::string_view document) {
-    std::string out;
-    out.reserve(document.size());
-    for (char c : document) {
-        if (c == '\r') out += "&#13;";
-        else out += c;
-    }
-    return out;
+void AppendEscapingCarriageReturns(std::string& document, std::string_view piece) {
+    for (size_t cr; (cr = piece.find('\r')) != std::string_view::npos; piece.remove_prefix(cr + 1))
+        document.append(piece.substr(0, cr)).append("&#13;");
+    document.append(piece);
 }

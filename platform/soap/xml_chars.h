@@ -21,7 +21,8 @@ void CheckTextCharacters(std::string_view text, const std::string& what);
 // UTF-8, replaced by U+FFFD: for texts that must be sent whatever they hold.
 std::string XmlSafeText(std::string_view text);
 
-// A saved document with each raw CR written as "&#13;", so that a reader's
-// line-end normalisation cannot turn CR LF into LF. Raw CRs only occur in
-// character data once attribute values are escaped, as the writer does.
-std::string EscapeCarriageReturns(std::string_view document);
+// Appends a piece of a saved document with each raw CR written as "&#13;",
+// so that a reader's line-end normalisation cannot turn CR LF into LF. Raw
+// CRs only occur in character data once attribute values are escaped, as the
+// writer does.
+void AppendEscapingCarriageReturns(std::string& document, std::string_view piece);

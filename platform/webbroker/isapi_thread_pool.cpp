@@ -1,5 +1,7 @@
 #include "isapi_thread_pool.h"
 
+#include <pthread.h>
+
 #include "idle_stack.h"
 
 #include <condition_variable>
@@ -44,6 +46,7 @@ void TISAPIThreadPool::Start() {
     for (int i = 0; i < limits_.threads; ++i) {
         threads_.emplace_back([state = state_] {
             onPoolThread = true;
+            pthread_setname_np(pthread_self(), "isapi-pool");
             IdleStack::Sleeper self;
             for (;;) {
                 EXTENSION_CONTROL_BLOCK* ecb;

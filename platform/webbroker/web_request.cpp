@@ -41,17 +41,22 @@ std::string TWebRequest::GetFieldByName(const std::string& name) const {
 
 std::string TWebRequest::ServerVariable(const std::string& name) const {
     if (!ecb_->GetServerVariable) return {};
-    std::vector<char> buffer(256);
-    std::string variable = name;
+    std::string variable = name;  // the call takes a writable name
+    char small[256];
+    std::vector<char> large;
+    char* buffer = small;
+    DWORD capacity = sizeof(small);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        DWORD size = static_cast<DWORD>(buffer.size());
-        if (ecb_->GetServerVariable(ecb_->ConnID, variable.data(), buffer.data(), &size)) {
+        DWORD size = capacity;
+        if (ecb_->GetServerVariable(ecb_->ConnID, variable.data(), buffer, &size)) {
             size_t length = 0;
             while (length < size && buffer[length] != '\0') ++length;
-            return std::string(buffer.data(), length);
+            return std::string(buffer, length);
         }
-        if (size <= buffer.size()) return {};
-        buffer.resize(size);
+        if (size <= capacity) return {};
+        large.resize(size);
+        buffer = large.data();
+        capacity = size;
     }
     return {};
 }
