@@ -49,6 +49,8 @@ void TTollmereWM::TollmereWMaiWebServicesAction(TWebModule&, TWebRequest& reques
 }
 
 void OutputConnectionData() {
+    // Each count takes the pool's lock, which every request also takes.
+    if (!DebugOutputListened()) return;
     TWebModulePool& pool = Application().WebModules();
     OutputDebugString("/*********************************************");
     OutputDebugString(" * TOLLMERE CONNECTION DATA: ");

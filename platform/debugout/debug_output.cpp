@@ -24,8 +24,10 @@ std::atomic<bool>& Attached() {
 
 }  // namespace
 
+bool DebugOutputListened() { return Attached().load(std::memory_order_acquire); }
+
 void OutputDebugString(std::string_view message) {
-    if (!Attached().load(std::memory_order_acquire)) return;
+    if (!DebugOutputListened()) return;
     std::lock_guard guard(ListenerLock());
     if (Listener())
         Listener()(message);

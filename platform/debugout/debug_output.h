@@ -11,6 +11,9 @@ using DebugOutputListener = std::function<void(std::string_view message)>;
 // One call per message, as a debugger sees it.
 void OutputDebugString(std::string_view message);
 
+// Whether a listener is attached: a caller may skip composing messages nobody reads.
+bool DebugOutputListened();
+
 // Attaches the listener (replacing any earlier one); an empty one detaches.
 // Calls to the listener are serialised.
 void SetDebugOutputListener(DebugOutputListener listener);
