@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdarg>
@@ -23,13 +24,17 @@
 #include "host_workers.h"
 #include "isapi_request.h"
 #include "listen_socket.h"
+#include "server_variables.h"
 
 // One request handed to the module, from the suspension of its connection
 // to the answer.
+// What the request brings is copied out of the server's memory on the I/O
+// thread, so a worker never reads a connection the server owns.
 struct TIsapiHost::Exchange {
     MHD_Connection* connection;
-    const char* url;     // both in the connection's memory, which stays put while it is suspended
-    const char* method;
+    std::string url, method;
+    TServerVariables variables;  // the request headers, then the server's own
+    sockaddr_storage client{};
     std::shared_ptr<TIsapiRequest> request;
     std::atomic<DWORD> status{HSE_STATUS_PENDING};  // what HttpExtensionProc answered, when not pending
     std::atomic<bool> resumed{false};
@@ -166,16 +171,20 @@ std::string Header(MHD_Connection* connection, const char* name) {
     return value ? value : "";
 }
 
-void ClientAddress(MHD_Connection* connection, std::string& address, std::string& port) {
-    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-    if (!info || !info->client_addr) return;
+void ClientAddress(const sockaddr_storage& client, std::string& address, std::string& port) {
+    if (client.ss_family != AF_INET && client.ss_family != AF_INET6) return;
     char host[NI_MAXHOST], service[NI_MAXSERV];
-    socklen_t length = info->client_addr->sa_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
-    if (getnameinfo(info->client_addr, length, host, sizeof(host), service, sizeof(service),
-                    NI_NUMERICHOST | NI_NUMERICSERV) == 0) {
+    socklen_t length = client.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+    if (getnameinfo(reinterpret_cast<const sockaddr*>(&client), length, host, sizeof(host), service,
+                    sizeof(service), NI_NUMERICHOST | NI_NUMERICSERV) == 0) {
         address = host;
         port = service;
     }
+}
+
+std::string Variable(const TServerVariables& variables, std::string_view name) {
+    std::string_view value;
+    return variables.Find(name, value) ? std::string(value) : std::string();
 }
 
 TConnectionDeadlines::Entry* DeadlineOf(MHD_Connection* connection) {
@@ -352,7 +361,13 @@ int TIsapiHost::Dispatch(MHD_Connection* connection, const char* url, const char
     auto exchange = std::make_shared<Exchange>();
     exchange->connection = connection;
     exchange->url = url;
-    exchange->method = method;
+    exchange->method = method ? method : "";
+    MHD_get_connection_values(connection, MHD_HEADER_KIND, &CollectHeader, &exchange->variables);
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    if (info && info->client_addr) {
+        size_t length = info->client_addr->sa_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+        std::memcpy(&exchange->client, info->client_addr, std::min(length, sizeof(exchange->client)));
+    }
     upload.exchange = exchange;
     ++unanswered_;
     MHD_suspend_connection(connection);
@@ -360,8 +375,8 @@ int TIsapiHost::Dispatch(MHD_Connection* connection, const char* url, const char
     return MHD_YES;
 }
 
-// On a worker, while the connection is suspended: the upload and the
-// connection's headers stay put until the session ends.
+// On a worker, while the connection is suspended: the upload stays put until
+// the session ends.
 void TIsapiHost::HandOver(Exchange& exchange, Upload& upload) {
     exchange.request = MakeRequest(exchange, upload);
     if (!inFlight_->Add(exchange)) {
@@ -376,18 +391,15 @@ void TIsapiHost::HandOver(Exchange& exchange, Upload& upload) {
     exchange.request->EndSession();
 }
 
-std::shared_ptr<TIsapiRequest> TIsapiHost::MakeRequest(const Exchange& exchange, Upload& upload) {
-    MHD_Connection* connection = exchange.connection;
-    std::string pathInfo = PathBelowPrefix(exchange.url, options_.prefix);
+std::shared_ptr<TIsapiRequest> TIsapiHost::MakeRequest(Exchange& exchange, Upload& upload) {
+    std::string pathInfo = PathBelowPrefix(exchange.url.c_str(), options_.prefix);
     size_t mark = upload.rawUri.find('?');
     std::string query = mark == std::string::npos ? "" : upload.rawUri.substr(mark + 1);
-    std::string contentType = Header(connection, MHD_HTTP_HEADER_CONTENT_TYPE);
-
-    TServerVariables variables;
-    MHD_get_connection_values(connection, MHD_HEADER_KIND, &CollectHeader, &variables);
+    TServerVariables& variables = exchange.variables;
+    std::string contentType = Variable(variables, "HTTP_CONTENT_TYPE");
     std::string remoteAddress, remotePort;
-    ClientAddress(connection, remoteAddress, remotePort);
-    std::string serverName = Header(connection, MHD_HTTP_HEADER_HOST);
+    ClientAddress(exchange.client, remoteAddress, remotePort);
+    std::string serverName = Variable(variables, "HTTP_HOST");
     size_t portMark = serverName.rfind(':');
     if (portMark != std::string::npos && serverName.find(']', portMark) == std::string::npos)
         serverName.resize(portMark);

@@ -53,7 +53,7 @@ private:
     friend struct Callbacks;
     int Dispatch(MHD_Connection* connection, const char* url, const char* method, Upload& upload);
     void HandOver(Exchange& exchange, Upload& upload);
-    std::shared_ptr<TIsapiRequest> MakeRequest(const Exchange& exchange, Upload& upload);
+    std::shared_ptr<TIsapiRequest> MakeRequest(Exchange& exchange, Upload& upload);
     int Answer(MHD_Connection* connection, Upload& upload);
     void StartDaemon();
     void WaitForAnswers();
