@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "pool_mutex.h"
+
 // Every member is called with the pool's own lock held. A waking thread takes
 // the pool's queue and wakes the next only if jobs are left behind it, so a
 // burst of short jobs costs one wake-up, not one each.
@@ -41,7 +43,7 @@ public:
     };
 
     // Sleeps self until a job or a stop releases it; the lock is free meanwhile.
-    void Sleep(Sleeper& self, std::unique_lock<std::mutex>& guard) {
+    void Sleep(Sleeper& self, std::unique_lock<PoolMutex>& guard) {
         idle_.push_back(&self);
         guard.unlock();
         self.Wait();  // whoever takes `self` off the stack releases it once

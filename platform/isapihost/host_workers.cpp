@@ -9,8 +9,8 @@
 #include <mutex>
 
 struct TIsapiHostWorkers::State {
-    std::mutex lock;
-    std::condition_variable ended;
+    PoolMutex lock;
+    std::condition_variable_any ended;
     std::deque<std::function<void()>> jobs;
     IdleStack idle;
     int running = 0;

@@ -15,8 +15,8 @@ thread_local bool onPoolThread = false;
 
 // Shared with the threads, so one left running after a stop still finds it.
 struct TISAPIThreadPool::State {
-    std::mutex lock;
-    std::condition_variable ended;
+    PoolMutex lock;
+    std::condition_variable_any ended;
     std::deque<EXTENSION_CONTROL_BLOCK*> queue;  // nullptr: stop message
     IdleStack idle;
     int running = 0;

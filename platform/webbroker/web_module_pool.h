@@ -8,6 +8,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "pool_mutex.h"
 #include "web_module.h"
 
 using TWebModuleFactory = std::function<std::unique_ptr<TWebModule>()>;
@@ -35,7 +36,7 @@ public:
     void SetCacheConnections(bool value);
 
 private:
-    mutable std::mutex lock_;
+    mutable PoolMutex lock_;
     std::unique_ptr<std::type_index> type_;
     TWebModuleFactory factory_;
     std::vector<std::unique_ptr<TWebModule>> idle_;
