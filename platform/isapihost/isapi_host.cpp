@@ -151,6 +151,10 @@ unsigned ConnectionCap() {
     return static_cast<unsigned>(std::min<rlim_t>(TIsapiHost::kMaxConnections, limit.rlim_cur - kReservedFiles));
 }
 
+unsigned IoThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), TIsapiHost::kMinIoThreads, TIsapiHost::kMaxIoThreads);
+}
+
 MHD_Result SendPlain(MHD_Connection* connection, unsigned status, const std::string& text, bool close = false) {
     MHD_Response* response =
         MHD_create_response_from_buffer(text.size(), const_cast<char*>(text.data()), MHD_RESPMEM_MUST_COPY);
@@ -299,7 +303,7 @@ void TIsapiHost::StartDaemon() {
         // Options of a function and its argument take the function as the number.
         {MHD_OPTION_EXTERNAL_LOGGER, reinterpret_cast<intptr_t>(&LogServerMessage), &starting_},
         {MHD_OPTION_LISTEN_SOCKET, listen_->Fd(), nullptr},
-        {MHD_OPTION_THREAD_POOL_SIZE, kIoThreads, nullptr},
+        {MHD_OPTION_THREAD_POOL_SIZE, IoThreads(), nullptr},
         {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&Callbacks::Connection), this},
         {MHD_OPTION_URI_LOG_CALLBACK, reinterpret_cast<intptr_t>(&Callbacks::LogUri), this},
         {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Callbacks::Completed), this},

@@ -24,7 +24,11 @@ public:
     static constexpr size_t kMaxBodyBytes = 1024 * 1024;
     static constexpr unsigned kIdleTimeoutSeconds = 30;  // silence, in any phase
     static constexpr unsigned kMaxConnections = 16384;   // from all addresses together
-    static constexpr unsigned kIoThreads = 4;
+    // One I/O thread a core, at least kMinIoThreads: under many connections
+    // the I/O threads are the busiest, each answer costing them the suspension
+    // and resumption of its connection besides the reading and writing.
+    static constexpr unsigned kMinIoThreads = 4;
+    static constexpr unsigned kMaxIoThreads = 64;
     // Enough for the module's 32 web-module instances and the refusals beyond
     // them when the module runs each request on the calling thread.
     static constexpr int kWorkerThreads = 64;
