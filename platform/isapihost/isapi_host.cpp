@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "connection_acceptor.h"
 #include "connection_deadlines.h"
 #include "host_workers.h"
 #include "isapi_request.h"
@@ -230,6 +231,8 @@ struct TIsapiHost::Callbacks {
         } else if (*context) {
             host->deadlines_->Remove(static_cast<TConnectionDeadlines::Entry*>(*context));
             *context = nullptr;
+            const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+            if (host->acceptor_) host->acceptor_->Closed(info ? info->client_addr : nullptr);
         }
     }
 
@@ -297,19 +300,22 @@ void TIsapiHost::Start() {
 void TIsapiHost::StartDaemon() {
     std::string cert, key;
     tls_ = !options_.tlsCert.empty();
+    // The host accepts connections itself and hands them over. The server
+    // then spreads them evenly over its I/O threads, where its own accepting
+    // leaves most on whichever thread woke first; and stopping needs no
+    // quiescing of the server, which races with its own threads over the
+    // listening socket's place in their epoll sets.
     unsigned flags = MHD_USE_EPOLL | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_TURBO | MHD_ALLOW_SUSPEND_RESUME |
-                     MHD_USE_ERROR_LOG;
+                     MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ITC | MHD_USE_ERROR_LOG;
     std::vector<MHD_OptionItem> items = {
         // Options of a function and its argument take the function as the number.
         {MHD_OPTION_EXTERNAL_LOGGER, reinterpret_cast<intptr_t>(&LogServerMessage), &starting_},
-        {MHD_OPTION_LISTEN_SOCKET, listen_->Fd(), nullptr},
         {MHD_OPTION_THREAD_POOL_SIZE, IoThreads(), nullptr},
         {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&Callbacks::Connection), this},
         {MHD_OPTION_URI_LOG_CALLBACK, reinterpret_cast<intptr_t>(&Callbacks::LogUri), this},
         {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Callbacks::Completed), this},
         {MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds, nullptr},
         {MHD_OPTION_CONNECTION_LIMIT, ConnectionCap(), nullptr},
-        {MHD_OPTION_PER_IP_CONNECTION_LIMIT, options_.maxPerAddress, nullptr},
     };
     if (tls_) {
         cert = ReadFile(options_.tlsCert);
@@ -324,6 +330,10 @@ void TIsapiHost::StartDaemon() {
                                items.data(), MHD_OPTION_END);
     starting_ = false;
     if (!daemon_) throw std::runtime_error("cannot start serving on " + options_.listen);
+    acceptor_ = std::make_unique<TConnectionAcceptor>(
+        listen_->Fd(), options_.maxPerAddress, [this](int fd, const sockaddr* address, socklen_t length) {
+            return MHD_add_connection(daemon_, fd, address, length) == MHD_YES;
+        });
 }
 
 uint16_t TIsapiHost::Port() const { return listen_ ? listen_->Port() : 0; }
@@ -338,7 +348,7 @@ void TIsapiHost::Stop() {
     stopCalled_ = true;
     stopping_ = true;
     inFlight_->Close();
-    MHD_quiesce_daemon(daemon_);
+    acceptor_->Stop();
     listen_->StopListening();
     // Requests already taken reach the module, which finishes them as it terminates.
     workers_->Stop(kStopWait);

@@ -1,0 +1,99 @@
+#include "connection_acceptor.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <stdexcept>
+
+namespace {
+
+// The address alone, without the port: one client may open many connections.
+std::string AddressKey(const sockaddr* address) {
+    if (!address) return {};
+    if (address->sa_family == AF_INET) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(address);
+        return std::string(reinterpret_cast<const char*>(&in->sin_addr), sizeof in->sin_addr);
+    }
+    if (address->sa_family == AF_INET6) {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(address);
+        return std::string(reinterpret_cast<const char*>(&in6->sin6_addr), sizeof in6->sin6_addr);
+    }
+    return {};
+}
+
+}  // namespace
+
+TConnectionAcceptor::TConnectionAcceptor(int listenFd, unsigned maxPerAddress, HandOver handOver)
+    : listenFd_(listenFd), maxPerAddress_(maxPerAddress), handOver_(std::move(handOver)) {
+    stopFd_ = eventfd(0, EFD_CLOEXEC);
+    if (stopFd_ < 0) throw std::runtime_error("cannot make the acceptor's stop signal");
+    fcntl(listenFd_, F_SETFL, fcntl(listenFd_, F_GETFL) | O_NONBLOCK);
+    thread_ = std::thread([this] { Accept(); });
+}
+
+TConnectionAcceptor::~TConnectionAcceptor() {
+    Stop();
+    close(stopFd_);
+}
+
+void TConnectionAcceptor::Stop() {
+    if (!thread_.joinable()) return;
+    uint64_t one = 1;
+    while (write(stopFd_, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+    thread_.join();
+}
+
+void TConnectionAcceptor::Closed(const sockaddr* address) {
+    if (maxPerAddress_ == 0) return;
+    std::lock_guard guard(lock_);
+    auto found = perAddress_.find(AddressKey(address));
+    if (found == perAddress_.end()) return;
+    if (--found->second == 0) perAddress_.erase(found);
+}
+
+void TConnectionAcceptor::Accept() {
+    pollfd waits[2] = {{listenFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+    for (;;) {
+        if (poll(waits, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (waits[1].revents) return;
+        for (;;) {
+            sockaddr_storage address{};
+            socklen_t length = sizeof address;
+            int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd >= 0) {
+                Admit(fd, reinterpret_cast<sockaddr*>(&address), length);
+                continue;
+            }
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            // Out of descriptors or memory: the connection waits in the
+            // backlog until some close, rather than this thread spinning.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            break;  // EAGAIN: all taken
+        }
+    }
+}
+
+void TConnectionAcceptor::Admit(int fd, const sockaddr* address, socklen_t length) {
+    if (maxPerAddress_ > 0) {
+        std::lock_guard guard(lock_);
+        unsigned& open = perAddress_[AddressKey(address)];
+        if (open >= maxPerAddress_) {
+            close(fd);
+            return;
+        }
+        ++open;
+    }
+    if (handOver_(fd, address, length)) return;
+    Closed(address);
+}

@@ -1,0 +1,41 @@
+// Accepts connections on the listening socket on a thread of its own and
+// hands each to the server, which spreads them evenly over its I/O threads;
+// a client address's connections beyond its limit are refused.
+#pragma once
+
+#include <sys/socket.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+class TConnectionAcceptor {
+public:
+    // Takes over a connection, or closes it and answers false.
+    using HandOver = std::function<bool(int fd, const sockaddr* address, socklen_t length)>;
+
+    // `maxPerAddress` 0: no limit.
+    TConnectionAcceptor(int listenFd, unsigned maxPerAddress, HandOver handOver);
+    ~TConnectionAcceptor();
+    TConnectionAcceptor(const TConnectionAcceptor&) = delete;
+    TConnectionAcceptor& operator=(const TConnectionAcceptor&) = delete;
+
+    // Accepts no more; later connections wait in the socket's backlog.
+    void Stop();
+    // A connection handed over has ended.
+    void Closed(const sockaddr* address);
+
+private:
+    void Accept();
+    void Admit(int fd, const sockaddr* address, socklen_t length);
+
+    int listenFd_;
+    unsigned maxPerAddress_;
+    HandOver handOver_;
+    int stopFd_;
+    std::mutex lock_;
+    std::unordered_map<std::string, unsigned> perAddress_;  // open connections by client address
+    std::thread thread_;
+};
