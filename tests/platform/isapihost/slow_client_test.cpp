@@ -119,3 +119,32 @@ TEST_P(SlowClients, AreClosedByTheirOwnLimitWhileANormalClientIsAnswered) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SlowClients, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<SlowCase>& info) { return info.param.name; });
+
+// The limit counts open connections: an address whose connections close may
+// open as many again, and another address is never counted with it.
+TEST(PerAddressLimit, PlacesComeBackAsConnectionsClose) {
+    TIsapiHostOptions options;
+    options.listen = "127.0.0.1:0";
+    options.module = std::string(TOLLMERE_BIN_DIR) + "/test_extension.so";
+    options.maxPerAddress = kPerAddress;
+    TIsapiHost host(options);
+    host.Start();
+    auto open = [&](const char* source, unsigned count) {
+        std::vector<RawClient> clients;
+        for (unsigned i = 0; i < count; ++i) clients.emplace_back(source, host.Port());
+        std::this_thread::sleep_for(300ms);
+        unsigned closed = 0;
+        for (auto& client : clients) closed += client.ClosedWithin(0ms);
+        return std::make_pair(std::move(clients), closed);
+    };
+
+    for (int round = 0; round < 3; ++round) {
+        auto [clients, closed] = open("127.0.0.2", kPerAddress + 1);
+        EXPECT_EQ(closed, 1u) << "round " << round;
+        auto [others, othersClosed] = open("127.0.0.3", kPerAddress);
+        EXPECT_EQ(othersClosed, 0u) << "round " << round;
+        clients.clear();
+        others.clear();
+        std::this_thread::sleep_for(300ms);  // the server sees the closes
+    }
+}
