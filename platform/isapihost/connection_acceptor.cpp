@@ -29,11 +29,15 @@ std::string AddressKey(const sockaddr* address) {
 
 }  // namespace
 
-TConnectionAcceptor::TConnectionAcceptor(int listenFd, unsigned maxPerAddress, HandOver handOver)
-    : listenFd_(listenFd), maxPerAddress_(maxPerAddress), handOver_(std::move(handOver)) {
+TConnectionAcceptor::TConnectionAcceptor(int listenFd, unsigned maxPerAddress)
+    : listenFd_(listenFd), maxPerAddress_(maxPerAddress) {
     stopFd_ = eventfd(0, EFD_CLOEXEC);
     if (stopFd_ < 0) throw std::runtime_error("cannot make the acceptor's stop signal");
     fcntl(listenFd_, F_SETFL, fcntl(listenFd_, F_GETFL) | O_NONBLOCK);
+}
+
+void TConnectionAcceptor::Start(HandOver handOver) {
+    handOver_ = std::move(handOver);
     thread_ = std::thread([this] { Accept(); });
 }
 

@@ -17,11 +17,13 @@ public:
     using HandOver = std::function<bool(int fd, const sockaddr* address, socklen_t length)>;
 
     // `maxPerAddress` 0: no limit.
-    TConnectionAcceptor(int listenFd, unsigned maxPerAddress, HandOver handOver);
+    TConnectionAcceptor(int listenFd, unsigned maxPerAddress);
     ~TConnectionAcceptor();
     TConnectionAcceptor(const TConnectionAcceptor&) = delete;
     TConnectionAcceptor& operator=(const TConnectionAcceptor&) = delete;
 
+    // Starts accepting, on a thread of its own.
+    void Start(HandOver handOver);
     // Accepts no more; later connections wait in the socket's backlog.
     void Stop();
     // A connection handed over has ended.

@@ -28,9 +28,8 @@
 #include "server_variables.h"
 
 // One request handed to the module, from the suspension of its connection
-// to the answer.
-// What the request brings is copied out of the server's memory on the I/O
-// thread, so a worker never reads a connection the server owns.
+// to the answer. What the request brings is copied out of the server's memory
+// on the I/O thread, so a worker never reads a connection the server owns.
 struct TIsapiHost::Exchange {
     MHD_Connection* connection;
     std::string url, method;
@@ -228,11 +227,11 @@ struct TIsapiHost::Callbacks {
             auto* entry = host->deadlines_->Add(info->connect_fd);
             entry->Arm(std::chrono::seconds(host->options_.headSeconds));
             *context = entry;
-        } else if (*context) {
-            host->deadlines_->Remove(static_cast<TConnectionDeadlines::Entry*>(*context));
+        } else {
+            if (*context) host->deadlines_->Remove(static_cast<TConnectionDeadlines::Entry*>(*context));
             *context = nullptr;
             const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-            if (host->acceptor_) host->acceptor_->Closed(info ? info->client_addr : nullptr);
+            host->acceptor_->Closed(info ? info->client_addr : nullptr);
         }
     }
 
@@ -294,7 +293,11 @@ void TIsapiHost::Start() {
     unsigned shortest = std::min(options_.headSeconds, options_.bodySeconds);
     deadlines_ = std::make_unique<TConnectionDeadlines>(std::chrono::milliseconds(std::min(1000u, shortest * 100)));
     workers_ = std::make_unique<TIsapiHostWorkers>(kWorkerThreads);
+    acceptor_ = std::make_unique<TConnectionAcceptor>(listen_->Fd(), options_.maxPerAddress);
     StartDaemon();
+    acceptor_->Start([this](int fd, const sockaddr* address, socklen_t length) {
+        return MHD_add_connection(daemon_, fd, address, length) == MHD_YES;
+    });
 }
 
 void TIsapiHost::StartDaemon() {
@@ -330,10 +333,6 @@ void TIsapiHost::StartDaemon() {
                                items.data(), MHD_OPTION_END);
     starting_ = false;
     if (!daemon_) throw std::runtime_error("cannot start serving on " + options_.listen);
-    acceptor_ = std::make_unique<TConnectionAcceptor>(
-        listen_->Fd(), options_.maxPerAddress, [this](int fd, const sockaddr* address, socklen_t length) {
-            return MHD_add_connection(daemon_, fd, address, length) == MHD_YES;
-        });
 }
 
 uint16_t TIsapiHost::Port() const { return listen_ ? listen_->Port() : 0; }

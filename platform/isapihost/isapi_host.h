@@ -68,7 +68,7 @@ private:
     std::unique_ptr<TListenSocket> listen_;
     std::unique_ptr<TConnectionDeadlines> deadlines_;
     std::unique_ptr<TIsapiHostWorkers> workers_;
-    std::unique_ptr<TConnectionAcceptor> acceptor_;  // started after the daemon, stopped before it
+    std::unique_ptr<TConnectionAcceptor> acceptor_;  // accepting from after the daemon starts to the stop
     std::shared_ptr<InFlight> inFlight_;  // shared: a module thread may end a session late
     MHD_Daemon* daemon_ = nullptr;
     bool tls_ = false;
