@@ -37,6 +37,13 @@ protected:
 
     std::string ConnStr() const { return db.ConnectionString(GetParam()); }
 
+    // Opens the data set on `sql`, a query of the users table.
+    static void OpenUsers(TADODataSet& ds, const std::string& sql) {
+        ds.SetCommandText(sql);
+        ds.SetTableName("TollmereUsers");
+        ds.Open();
+    }
+
     // The user names of the data set's rows, in order, walking First..Eof.
     static std::vector<std::string> Names(TADODataSet& ds) {
         std::vector<std::string> names;
@@ -58,9 +65,7 @@ TEST_P(DataSetTest, OpensClosesAndListsUserTablesOnly) {
 
     // A data set opens its closed connection; closing the connection closes it.
     TADODataSet ds(connection);
-    ds.SetCommandText(kUsersJet);
-    ds.SetTableName("TollmereUsers");
-    ds.Open();
+    OpenUsers(ds, kUsersJet);
     EXPECT_TRUE(connection.Connected());
     EXPECT_TRUE(ds.Active());
     connection.Close();
@@ -79,9 +84,7 @@ TEST_P(DataSetTest, RunsBothDialectsOfBothQueries) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
         ds.Close();
-        ds.SetCommandText(c.sql);
-        ds.SetTableName("TollmereUsers");
-        ds.Open();
+        OpenUsers(ds, c.sql);
         EXPECT_EQ(ds.RecordCount(), static_cast<int>(c.names.size()));
         EXPECT_EQ(Names(ds), c.names);
         EXPECT_TRUE(ds.Eof());
@@ -102,9 +105,7 @@ TEST_P(DataSetTest, LocatesWholeCaseSensitiveValues) {
         {"TollmereUserID", {5}, "alice2@example.org"},
     };
     TADODataSet ds(connection);
-    ds.SetCommandText(kUsersJet);
-    ds.SetTableName("TollmereUsers");
-    ds.Open();
+    OpenUsers(ds, kUsersJet);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         ds.Locate("UserName", "Carol");  // a known place to stay on when nothing matches
@@ -117,9 +118,7 @@ TEST_P(DataSetTest, LocatesWholeCaseSensitiveValues) {
 
 TEST_P(DataSetTest, PostAfterEditWritesOnlyChangedColumns) {
     TADODataSet mine(connection);
-    mine.SetCommandText(kUsersJet);
-    mine.SetTableName("TollmereUsers");
-    mine.Open();
+    OpenUsers(mine, kUsersJet);
     ASSERT_TRUE(mine.Locate("UserName", "Carol"));
     mine.Edit();
     mine.FieldByName("PrimaryEMail").SetAsString("new@example.org");
@@ -128,9 +127,7 @@ TEST_P(DataSetTest, PostAfterEditWritesOnlyChangedColumns) {
     TADOConnection other;
     other.SetConnectionString(ConnStr());
     TADODataSet theirs(other);
-    theirs.SetCommandText(kUsersSql);
-    theirs.SetTableName("TollmereUsers");
-    theirs.Open();
+    OpenUsers(theirs, kUsersSql);
     ASSERT_TRUE(theirs.Locate("UserName", "Carol"));
     theirs.Edit();
     theirs.FieldByName("SessionID").SetAsString("{THEIRS}");
@@ -148,9 +145,7 @@ TEST_P(DataSetTest, PostAfterEditWritesOnlyChangedColumns) {
 
 TEST_P(DataSetTest, PostAfterAppendGivesTheNewKeyAndDefaults) {
     TADODataSet ds(connection);
-    ds.SetCommandText(kUsersJet);
-    ds.SetTableName("TollmereUsers");
-    ds.Open();
+    OpenUsers(ds, kUsersJet);
     ds.Append();
     ds.FieldByName("UserName").SetAsString("Erin");
     ds.FieldByName("PasswordHash").SetAsString("FFFF");
@@ -173,9 +168,7 @@ TEST_P(DataSetTest, PostAfterAppendGivesTheNewKeyAndDefaults) {
     ds.Post();
     EXPECT_EQ(ds.FieldByName("TollmereUserID").AsInteger(), key + 1);
     TADODataSet admins(connection);
-    admins.SetCommandText(kAdminsSql);
-    admins.SetTableName("TollmereUsers");
-    admins.Open();
+    OpenUsers(admins, kAdminsSql);
     EXPECT_EQ(Names(admins), (std::vector<std::string>{"Alice", "Frank"}));
 }
 
@@ -189,9 +182,7 @@ TEST_P(DataSetTest, DateTimesKeepTheirMilliseconds) {
     for (TDateTime when : cases) {
         SCOPED_TRACE(when);
         TADODataSet ds(connection);
-        ds.SetCommandText(kUsersJet);
-        ds.SetTableName("TollmereUsers");
-        ds.Open();
+        OpenUsers(ds, kUsersJet);
         ASSERT_TRUE(ds.Locate("UserName", "Carol"));
         ds.Edit();
         ds.FieldByName("DateTimeSessionCreated").SetAsDateTime(when);
@@ -211,9 +202,7 @@ TEST_P(DataSetTest, DateTimesKeepTheirMilliseconds) {
 
 TEST_P(DataSetTest, NullsReadAsEmptyAndMatchOnlyNull) {
     TADODataSet ds(connection);
-    ds.SetCommandText(kUsersJet);
-    ds.SetTableName("TollmereUsers");
-    ds.Open();
+    OpenUsers(ds, kUsersJet);
     ASSERT_TRUE(ds.Locate("UserName", "Carol"));
     TField& session = ds.FieldByName("SessionID");
     TField& created = ds.FieldByName("DateTimeSessionCreated");
@@ -240,9 +229,7 @@ TEST_P(DataSetTest, NullsReadAsEmptyAndMatchOnlyNull) {
 TEST_P(DataSetTest, HostileTextTravelsAsPlainValues) {
     const std::string hostile[] = {"x'; DROP TABLE TollmereUsers;--", "O\"Brien ]; [x", "a?b'' ; --"};
     TADODataSet ds(connection);
-    ds.SetCommandText(kUsersJet);
-    ds.SetTableName("TollmereUsers");
-    ds.Open();
+    OpenUsers(ds, kUsersJet);
     for (const std::string& name : hostile) {
         ds.Append();
         ds.FieldByName("UserName").SetAsString(name);
@@ -302,9 +289,7 @@ TEST_P(DataSetTest, ConcurrentWritersAllPersist) {
                 TADOConnection own;
                 own.SetConnectionString(ConnStr());
                 TADODataSet ds(own);
-                ds.SetCommandText(kUsersJet);
-                ds.SetTableName("TollmereUsers");
-                ds.Open();
+                OpenUsers(ds, kUsersJet);
                 for (int i = 0; i < kRowsEach; ++i) {
                     ds.Append();
                     ds.FieldByName("UserName").SetAsString("w" + std::to_string(t) + "-" + std::to_string(i));
@@ -341,9 +326,7 @@ TEST_P(DataSetTest, EachOfManyConcurrentWritesStandsOrFailsAlone) {
                 TADOConnection own;
                 own.SetConnectionString(ConnStr());
                 TADODataSet ds(own);
-                ds.SetCommandText(kUsersJet);
-                ds.SetTableName("TollmereUsers");
-                ds.Open();
+                OpenUsers(ds, kUsersJet);
                 for (int i = 0; i < kRounds; ++i) {
                     ds.Append();
                     ds.FieldByName("UserName").SetAsString("x" + std::to_string(t) + "-" + std::to_string(i));
