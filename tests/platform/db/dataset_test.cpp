@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -42,6 +43,28 @@ protected:
         ds.SetCommandText(sql);
         ds.SetTableName("TollmereUsers");
         ds.Open();
+    }
+
+    // Runs `write(t, ds)` on `threads` threads at once, each with a connection
+    // and a users data set of its own; answers what each threw, "" for nothing.
+    std::vector<std::string> WriteAtOnce(int threads, const std::function<void(int, TADODataSet&)>& write) {
+        std::vector<std::string> errors(threads);
+        std::vector<std::thread> running;
+        for (int t = 0; t < threads; ++t) {
+            running.emplace_back([&, t] {
+                try {
+                    TADOConnection own;
+                    own.SetConnectionString(ConnStr());
+                    TADODataSet ds(own);
+                    OpenUsers(ds, kUsersJet);
+                    write(t, ds);
+                } catch (const std::exception& e) {
+                    errors[t] = e.what();
+                }
+            });
+        }
+        for (auto& thread : running) thread.join();
+        return errors;
     }
 
     // The user names of the data set's rows, in order, walking First..Eof.
@@ -281,29 +304,16 @@ TEST_P(DataSetTest, MisuseFailsWithClearMessages) {
 
 TEST_P(DataSetTest, ConcurrentWritersAllPersist) {
     constexpr int kThreads = 4, kRowsEach = 10;
-    std::vector<std::string> errors(kThreads);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
-            try {
-                TADOConnection own;
-                own.SetConnectionString(ConnStr());
-                TADODataSet ds(own);
-                OpenUsers(ds, kUsersJet);
-                for (int i = 0; i < kRowsEach; ++i) {
-                    ds.Append();
-                    ds.FieldByName("UserName").SetAsString("w" + std::to_string(t) + "-" + std::to_string(i));
-                    ds.Post();
-                    ds.Edit();
-                    ds.FieldByName("SessionID").SetAsString(std::to_string(ds.FieldByName("TollmereUserID").AsInteger()));
-                    ds.Post();
-                }
-            } catch (const std::exception& e) {
-                errors[t] = e.what();
-            }
-        });
-    }
-    for (auto& th : threads) th.join();
+    auto errors = WriteAtOnce(kThreads, [&](int t, TADODataSet& ds) {
+        for (int i = 0; i < kRowsEach; ++i) {
+            ds.Append();
+            ds.FieldByName("UserName").SetAsString("w" + std::to_string(t) + "-" + std::to_string(i));
+            ds.Post();
+            ds.Edit();
+            ds.FieldByName("SessionID").SetAsString(std::to_string(ds.FieldByName("TollmereUserID").AsInteger()));
+            ds.Post();
+        }
+    });
     for (const auto& e : errors) EXPECT_EQ(e, "");
     EXPECT_EQ(db.Scalar("SELECT count(*) FROM TollmereUsers WHERE UserName LIKE 'w%'"),
               std::to_string(kThreads * kRowsEach));
@@ -318,32 +328,19 @@ TEST_P(DataSetTest, ConcurrentWritersAllPersist) {
 TEST_P(DataSetTest, EachOfManyConcurrentWritesStandsOrFailsAlone) {
     constexpr int kThreads = 16, kRounds = 5;
     std::vector<int> refused(kThreads, 0);
-    std::vector<std::string> errors(kThreads);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
+    auto errors = WriteAtOnce(kThreads, [&](int t, TADODataSet& ds) {
+        for (int i = 0; i < kRounds; ++i) {
+            ds.Append();
+            ds.FieldByName("UserName").SetAsString("x" + std::to_string(t) + "-" + std::to_string(i));
+            if (t % 2 == 1) ds.FieldByName("Deleted").Clear();  // NOT NULL: refused
             try {
-                TADOConnection own;
-                own.SetConnectionString(ConnStr());
-                TADODataSet ds(own);
-                OpenUsers(ds, kUsersJet);
-                for (int i = 0; i < kRounds; ++i) {
-                    ds.Append();
-                    ds.FieldByName("UserName").SetAsString("x" + std::to_string(t) + "-" + std::to_string(i));
-                    if (t % 2 == 1) ds.FieldByName("Deleted").Clear();  // NOT NULL: refused
-                    try {
-                        ds.Post();
-                    } catch (const EDatabaseError&) {
-                        ++refused[t];
-                        ds.Cancel();
-                    }
-                }
-            } catch (const std::exception& e) {
-                errors[t] = e.what();
+                ds.Post();
+            } catch (const EDatabaseError&) {
+                ++refused[t];
+                ds.Cancel();
             }
-        });
-    }
-    for (auto& th : threads) th.join();
+        }
+    });
     for (int t = 0; t < kThreads; ++t) {
         EXPECT_EQ(errors[t], "");
         EXPECT_EQ(refused[t], t % 2 == 1 ? kRounds : 0) << t;
