@@ -248,20 +248,30 @@ TEST_F(TransportTest, KeepsOneConnectionUntilAFailureOrNewAddress) {
     EXPECT_EQ(server.Connections(), 3);
 }
 
-int ClosedPort() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, (sockaddr*)&a, sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, (sockaddr*)&a, &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
+// A loopback port that refuses connections: bound but never listening, and
+// held for the test, so no other test's server can take it meanwhile.
+class ClosedPort {
+public:
+    ClosedPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, (sockaddr*)&a, sizeof a);
+        socklen_t len = sizeof a;
+        getsockname(fd_, (sockaddr*)&a, &len);
+        port_ = ntohs(a.sin_port);
+    }
+    ~ClosedPort() { close(fd_); }
+    int Number() const { return port_; }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
 
 TEST_F(TransportTest, AnUnreachableServerRaisesTheClientErrorWithAddressAndAction) {
-    std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/soap";
+    ClosedPort closed;
+    std::string url = "http://127.0.0.1:" + std::to_string(closed.Number()) + "/soap";
     http.SetURL(url);
     std::string error = ErrorOf([&] { Call(); });
     std::string tail = " - URL:" + url +
