@@ -11,17 +11,9 @@
 #include <cstring>
 #include <string>
 
-namespace {
+#include "fixed_answer.h"
 
-const char kBody[] =
-    R"(<?xml version="1.0" encoding="utf-8"?>)"
-    R"(<SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/" )"
-    R"(xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" )"
-    R"(xmlns:SOAP-ENC="http://schemas.xmlsoap.org/soap/encoding/">)"
-    R"(<SOAP-ENV:Body SOAP-ENV:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/">)"
-    R"(<NS1:PingServiceResponse xmlns:NS1="urn:TollmereService-ITollmereService">)"
-    R"(<return xsi:type="xsd:boolean">true</return></NS1:PingServiceResponse>)"
-    R"(</SOAP-ENV:Body></SOAP-ENV:Envelope>)";
+namespace {
 
 // Reads the whole upload before answering, as a real SOAP endpoint must.
 MHD_Result OnRequest(void*, MHD_Connection* connection, const char*, const char*, const char*, const char*,
@@ -35,7 +27,7 @@ MHD_Result OnRequest(void*, MHD_Connection* connection, const char*, const char*
         return MHD_YES;
     }
     MHD_Response* response =
-        MHD_create_response_from_buffer(sizeof kBody - 1, const_cast<char*>(kBody), MHD_RESPMEM_PERSISTENT);
+        MHD_create_response_from_buffer(sizeof kPingAnswer - 1, const_cast<char*>(kPingAnswer), MHD_RESPMEM_PERSISTENT);
     MHD_add_response_header(response, "Content-Type", "text/xml");
     MHD_Result result = MHD_queue_response(connection, MHD_HTTP_OK, response);
     MHD_destroy_response(response);

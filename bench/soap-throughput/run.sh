@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Posts PingService to tollmere.so under isapi-host with wrk, then does the same
 # against fixed-responder (libmicrohttpd in its fastest mode answering a fixed
-# body), at each connection count, and prints requests per second of each and
-# their ratios last. Loopback only.
+# body) and handoff-responder (the fixed body sent through the host's thread
+# hand-offs over a bare epoll front end: the most any host of this design
+# reaches here), at each connection count, and prints requests per second of
+# each and the ratios to fixed-responder last. Loopback only.
 # Usage: run.sh [BIN_DIR]   (BIN_DIR defaults to build/bin)
-# The two servers run side by side (each idle while the other is measured) and
+# The servers run side by side (each idle while the other is measured) and
 # are measured in turns, ROUNDS times; the median of the rounds is reported, so
 # a change in the machine's load during the run touches both alike.
 # Settings (environment): DURATION (4s a measurement), ROUNDS (3), THREADS (4),
-# CONNECTIONS ("32 1000").
+# CONNECTIONS ("32 1000"), HANDOFF_WORK_US (0: µs of stand-in module work a
+# request in handoff-responder).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 bin="$(cd "${1:-$here/../../build/bin}" && pwd)"
@@ -16,9 +19,10 @@ duration="${DURATION:-4s}"
 rounds="${ROUNDS:-3}"
 threads="${THREADS:-4}"
 connections="${CONNECTIONS:-32 1000}"
+handoff_work="${HANDOFF_WORK_US:-0}"
 
 command -v wrk >/dev/null || { echo "soap-throughput: wrk is not installed (scripts/deps)" >&2; exit 1; }
-for f in isapi-host tollmere.so fixed-responder; do
+for f in isapi-host tollmere.so fixed-responder handoff-responder; do
     [[ -e "$bin/$f" ]] || { echo "soap-throughput: $bin/$f is missing; build first" >&2; exit 1; }
 done
 
@@ -80,12 +84,15 @@ ping="$(curl -s -X POST -H 'Content-Type: text/xml; charset=utf-8' \
 [[ "$ping" == *'>true</return>'* ]] || { echo "soap-throughput: PingService did not answer true: $ping" >&2; exit 1; }
 start_server "$bin/fixed-responder"
 fixed_url="$base_url/tollmere.dll/soap/ITollmereService"
+start_server "$bin/handoff-responder" --work-us "$handoff_work"
+handoff_url="$base_url/tollmere.dll/soap/ITollmereService"
 
-declare -A service_runs fixed_runs
+declare -A service_runs fixed_runs handoff_runs
 for round in $(seq "$rounds"); do
     for count in $connections; do
         service_runs[$count]+=" $(measure service "$service_url" "$count")"
         fixed_runs[$count]+=" $(measure fixed "$fixed_url" "$count")"
+        handoff_runs[$count]+=" $(measure handoff "$handoff_url" "$count")"
     done
 done
 stop_servers
@@ -94,12 +101,18 @@ median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR 
 
 echo "soap-throughput: PingService, wrk $threads threads, keep-alive, median of $rounds rounds of $duration"
 printf '%-34s %12s %12s   %s\n' "server" "connections" "requests/s" "rounds"
-declare -A service_rps fixed_rps
+declare -A service_rps fixed_rps handoff_rps
 for count in $connections; do
     service_rps[$count]="$(median <<<"${service_runs[$count]}")"
     fixed_rps[$count]="$(median <<<"${fixed_runs[$count]}")"
+    handoff_rps[$count]="$(median <<<"${handoff_runs[$count]}")"
     printf '%-34s %12s %12.0f  %s\n' "isapi-host + tollmere.so" "$count" "${service_rps[$count]}" "${service_runs[$count]}"
     printf '%-34s %12s %12.0f  %s\n' "fixed-responder (libmicrohttpd)" "$count" "${fixed_rps[$count]}" "${fixed_runs[$count]}"
+    printf '%-34s %12s %12.0f  %s\n' "handoff-responder (work ${handoff_work} us)" "$count" "${handoff_rps[$count]}" "${handoff_runs[$count]}"
+done
+for count in $connections; do
+    awk -v c="$count" -v h="${handoff_rps[$count]}" -v f="${fixed_rps[$count]}" \
+        'BEGIN { printf "ratio handoff/fixed at %s connections: %.3f\n", c, h / f }'
 done
 for count in $connections; do
     awk -v c="$count" -v s="${service_rps[$count]}" -v f="${fixed_rps[$count]}" \
