@@ -114,7 +114,10 @@ private:
         int on = 1;
         for (size_t next = 0;; ++next) {
             int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0) continue;
+            if (fd < 0) {
+                if (errno == EMFILE || errno == ENFILE) usleep(1000);  // until a connection closes
+                continue;
+            }
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             auto* connection = new Connection;
             connection->fd = fd;
