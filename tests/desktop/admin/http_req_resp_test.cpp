@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "capture_server.h"
+#include "refusing_port.h"
 #include "exceptions.h"
 #include "debug_output.h"
 #include "scripted_prompt.h"
@@ -248,29 +249,8 @@ TEST_F(TransportTest, KeepsOneConnectionUntilAFailureOrNewAddress) {
     EXPECT_EQ(server.Connections(), 3);
 }
 
-// A loopback port that refuses connections: bound but never listening, and
-// held for the test, so no other test's server can take it meanwhile.
-class ClosedPort {
-public:
-    ClosedPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, (sockaddr*)&a, sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(fd_, (sockaddr*)&a, &len);
-        port_ = ntohs(a.sin_port);
-    }
-    ~ClosedPort() { close(fd_); }
-    int Number() const { return port_; }
-
-private:
-    int fd_;
-    int port_ = 0;
-};
-
 TEST_F(TransportTest, AnUnreachableServerRaisesTheClientErrorWithAddressAndAction) {
-    ClosedPort closed;
+    RefusingPort closed;
     std::string url = "http://127.0.0.1:" + std::to_string(closed.Number()) + "/soap";
     http.SetURL(url);
     std::string error = ErrorOf([&] { Call(); });

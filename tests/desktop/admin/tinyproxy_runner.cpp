@@ -10,19 +10,12 @@
 
 #include <stdexcept>
 
+#include "refusing_port.h"
+
 namespace {
 
-int FreePort() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, (sockaddr*)&a, sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, (sockaddr*)&a, &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
+// A port free a moment ago; tinyproxy binds it itself.
+int FreePort() { return RefusingPort().Number(); }
 
 bool Accepts(int port) {
     int s = socket(AF_INET, SOCK_STREAM, 0);
