@@ -8,7 +8,7 @@
 # Usage: run.sh [BIN_DIR]   (BIN_DIR defaults to build/bin)
 # The servers run side by side (each idle while the other is measured) and
 # are measured in turns, ROUNDS times; the median of the rounds is reported, so
-# a change in the machine's load during the run touches both alike.
+# a change in the machine's load during the run touches them all alike.
 # Settings (environment): DURATION (4s a measurement), ROUNDS (3), THREADS (4),
 # CONNECTIONS ("32 1000"), HANDOFF_WORK_US (0: µs of stand-in module work a
 # request in handoff-responder).
