@@ -6,7 +6,7 @@
 # reaches here), at each connection count, and prints requests per second of
 # each and the ratios to fixed-responder last. Loopback only.
 # Usage: run.sh [BIN_DIR]   (BIN_DIR defaults to build/bin)
-# The servers run side by side (each idle while the other is measured) and
+# The servers run side by side (each idle while another is measured) and
 # are measured in turns, ROUNDS times; the median of the rounds is reported, so
 # a change in the machine's load during the run touches them all alike.
 # Settings (environment): DURATION (4s a measurement), ROUNDS (3), THREADS (4),
