@@ -72,33 +72,30 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
 }
 
 void TRegistry::CloseKey() {
-    struct Forget {
-        TRegistry& reg;
-        ~Forget() {
-            reg.open_ = false;
-            reg.path_.clear();
-            reg.hive_ = RegHive();
-            reg.writes_.clear();
-        }
-    } forget{*this};
-    StoreWrites();
+    std::vector<RegValue> writes = std::move(writes_);
+    std::string path = std::move(path_);
+    writes_.clear();
+    path_.clear();
+    open_ = false;
+    hive_ = RegHive();
+    StoreWrites(path, writes);
 }
 
 // One change of the file for all the writes, made on the file as it is now,
 // under its lock: values other programs wrote meanwhile stay.
-void TRegistry::StoreWrites() {
-    if (writes_.empty())
+void TRegistry::StoreWrites(const std::string& path, const std::vector<RegValue>& writes) const {
+    if (writes.empty())
         return;
     try {
-        UpdateHive(root_, [this](RegHive& h) {
-            RegKey& key = h.CreateKey(path_);
-            for (const RegValue& value : writes_)
+        UpdateHive(root_, [&](RegHive& h) {
+            RegKey& key = h.CreateKey(path);
+            for (const RegValue& value : writes)
                 RegHive::SetValue(key, value);
         });
     } catch (const ERegistryWriteError&) {
         throw;
     } catch (const ERegistryError& e) {
-        throw ERegistryWriteError(writes_.front().name, e.what());
+        throw ERegistryWriteError(writes.front().name, e.what());
     }
 }
 

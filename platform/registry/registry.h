@@ -78,7 +78,7 @@ private:
     const RegValue* FindValue(const std::string& name) const;
     const RegValue& ValueOfType(const std::string& name, uint32_t type, uint32_t alsoType) const;
     void WriteValue(RegValue value);
-    void StoreWrites();
+    void StoreWrites(const std::string& path, const std::vector<RegValue>& writes) const;
 
     HKEY root_;
     bool open_ = false;
