@@ -15,6 +15,8 @@ namespace {
 
 const char* const kOptionsKey = "Software\\Wardenfell\\Harlmoor\\Options";
 constexpr TDateTime kNoCheckYet = 36526.0;  // 2000-01-01
+constexpr TDateTime kFirstDate = -693593.0;      // 0001-01-01
+constexpr TDateTime kEndOfLastDate = 2958466.0;  // 10000-01-01
 
 // Texts are stored in the system's code page, UTF-8 here.
 std::string Stored(const QString& text) { return text.toUtf8().toStdString(); }
@@ -51,7 +53,11 @@ std::optional<QString> ReadText(const TRegistry& reg, const char* name) {
     return IsText(reg, name) ? std::optional<QString>(Loaded(reg.ReadString(name))) : std::nullopt;
 }
 
-// An IEEE-754 double, least significant byte first.
+// The dates the class library can show: 0001-01-01 up to the end of 9999-12-31.
+bool IsShowableDate(TDateTime value) { return value >= kFirstDate && value < kEndOfLastDate; }
+
+// An IEEE-754 double, least significant byte first. A date that no calendar
+// shows (not a number, infinite, or beyond the years 1 to 9999) is no date.
 std::optional<TDateTime> ReadDate(const TRegistry& reg, const char* name) {
     if (!HasForm(reg, name, REG_BINARY, 8))
         return std::nullopt;
@@ -59,7 +65,8 @@ std::optional<TDateTime> ReadDate(const TRegistry& reg, const char* name) {
     uint64_t bits = 0;
     for (int i = 7; i >= 0; --i)
         bits = bits << 8 | bytes[size_t(i)];
-    return std::bit_cast<double>(bits);
+    double value = std::bit_cast<double>(bits);
+    return IsShowableDate(value) ? std::optional<TDateTime>(value) : std::nullopt;
 }
 
 // Protected (binary) as this version stores it, or a plain text left by an
@@ -163,7 +170,7 @@ void TOptions::LoadFromRegistry() {
         Assign(FProxyUserName, ReadText(reg, "ProxyUserName"));
         Assign(FProxyPassword, ReadPassword(reg, "ProxyPassword"));
     } catch (const std::exception&) {
-        // Loading never fails. A damaged settings file leaves the defaults;
+        // Loading never fails. A file that is no registry file at all leaves the defaults;
         // saving reports the damage and leaves the file for the operator to mend.
     }
 }
@@ -180,6 +187,8 @@ void TOptions::SaveToRegistry() {
     }
     if (!opened)
         return;
+    // A value that cannot be protected stops the save there; the registry
+    // object still stores the values written before it as it closes.
     try {
         WriteBool(reg, "ShowTips", FShowTipsOnStartUp);
         WriteDate(reg, "LastUpdateCheck", FLastUpdateCheck);
@@ -195,6 +204,7 @@ void TOptions::SaveToRegistry() {
         WriteBool(reg, "UseProxyAuth", FUseProxyAuth);
         reg.WriteString("ProxyUserName", Stored(FProxyUserName));
         WritePassword(reg, "ProxyPassword", FProxyPassword);
+        reg.CloseKey();  // stores the fourteen values in one change of the file
     } catch (const ERegistryWriteError& e) {
         FailedToSet(e.ValueName());
     }

@@ -1,11 +1,12 @@
 #include "key_store.h"
 
+#include "hive_store.h"
+
 #include <sodium.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,29 +23,17 @@ std::string SystemError(int err) { return std::strerror(err); }
 
 [[noreturn]] void Fail(const std::string& message) { throw DataProtectionError(message); }
 
-fs::path HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home && *home)
-        return home;
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::string buffer(size > 0 ? size_t(size) : 16384, '\0');
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_dir && *found->pw_dir)
-        return found->pw_dir;
-    Fail("Cannot find the home folder that holds the user's protection key");
-}
-
 fs::path KeyFolder(DataScope scope) {
     if (scope == DataScope::LocalMachine) {
         const char* dir = std::getenv("WARDENFELL_MACHINE_KEY_DIR");
         return dir && *dir ? fs::path(dir) : fs::path(kMachineDefault);
     }
-    // Relative values of XDG_CONFIG_HOME are to be ignored.
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    fs::path base = config && config[0] == '/' ? fs::path(config) : HomeFolder() / ".config";
-    return base / "wardenfell";
+    // Beside the settings that hold the passwords it protects, wherever they are kept.
+    try {
+        return HiveFilePath(RegRoot::CurrentUser).parent_path();
+    } catch (const ERegistryError&) {
+        Fail("Cannot find the home folder that holds the user's protection key");
+    }
 }
 
 // Creates every missing folder of path with mode 0700; folders that exist,

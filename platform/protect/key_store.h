@@ -10,8 +10,9 @@
 
 using ProtectionKey = std::array<uint8_t, 32>;
 
-// The key file of a scope: $XDG_CONFIG_HOME (or ~/.config)/wardenfell for the
-// user, $WARDENFELL_MACHINE_KEY_DIR (or /var/lib/wardenfell) for the machine.
+// The key file of a scope: for the user, in the folder of the user's settings
+// file (see HiveFilePath); for the machine, in $WARDENFELL_MACHINE_KEY_DIR (or
+// /var/lib/wardenfell).
 std::filesystem::path KeyFilePath(DataScope scope);
 
 // Reads the scope's key into key, creating folder and file when missing.

@@ -1,6 +1,7 @@
 #include "hive_store.h"
 
 #include "reg_file_format.h"
+#include "reg_file_writer.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -123,7 +124,7 @@ std::string ReadWhole(const fs::path& path) {
     }
 }
 
-RegHive ParseFile(RegRoot root, const fs::path& path) {
+RegFile ParseFile(RegRoot root, const fs::path& path) {
     return ParseRegFile(ReadWhole(path), RootName(root), path.string());
 }
 
@@ -137,6 +138,13 @@ void WriteWhole(int fd, const std::string& text, const fs::path& path) {
             Fail("Cannot write the registry file", path, errno);
         done += size_t(put);
     }
+}
+
+// The rename is only durable once the folder that names the file is on disk.
+void SyncFolder(const fs::path& folder) {
+    FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() < 0 || ::fsync(dir.Get()) != 0)
+        Fail("Cannot write the registry folder", folder, errno);
 }
 
 // Writes text beside path and renames it over path. The file keeps the
@@ -162,6 +170,7 @@ void ReplaceFile(const fs::path& path, const std::string& text, mode_t newMode) 
         ::unlink(temp.c_str());
         throw;
     }
+    SyncFolder(path.parent_path());
 }
 
 // Holds an exclusive advisory lock on the root's lock file. The lock is not
@@ -192,14 +201,15 @@ fs::path HiveFilePath(RegRoot root) {
     return (Place(root).user ? UserFolder() : MachineFolder()) / Place(root).fileName;
 }
 
-RegHive LoadHive(RegRoot root) { return ParseFile(root, HiveFilePath(root)); }
+RegHive LoadHive(RegRoot root) { return ParseFile(root, HiveFilePath(root)).hive; }
 
 RegHive UpdateHive(RegRoot root, const std::function<void(RegHive&)>& change) {
     fs::path path = HiveFilePath(root);
     MakeFolders(path.parent_path(), FolderMode(root));
     HiveLock lock(path, FileMode(root));
-    RegHive hive = ParseFile(root, path);
+    RegFile read = ParseFile(root, path);
+    RegHive hive = read.hive;
     change(hive);
-    ReplaceFile(path, FormatRegFile(hive, RootName(root)), FileMode(root));
+    ReplaceFile(path, FormatRegFile(read, hive, RootName(root)), FileMode(root));
     return hive;
 }

@@ -2,6 +2,8 @@
 // changes are made under an advisory lock on the freshly re-read file and
 // land through a temporary file and a rename, so running copies of the
 // program never lose each other's values and a crash never leaves half a file.
+// A change rewrites only the lines of the values it changes: the operator's
+// comments and the lines the program cannot read stay as they stand.
 #pragma once
 
 #include "reg_hive.h"
@@ -21,11 +23,13 @@ const char* RootName(RegRoot root);
 // else /var/lib/wardenfell, files local_machine.reg and current_config.reg.
 std::filesystem::path HiveFilePath(RegRoot root);
 
-// The root's keys as the file holds them now; a missing file holds none.
-// Throws ERegistryError when the file cannot be read or is damaged.
+// The root's keys as the file holds them now; a missing file holds none, and
+// a damaged line none of its own. Throws ERegistryError when the file cannot
+// be read or is no registry file at all.
 RegHive LoadHive(RegRoot root);
 
 // Re-reads the file under the lock, lets change edit it, and stores the
-// result; answers what was stored. Throws ERegistryError when the file cannot
-// be stored, or when the file on disk is damaged, which it then leaves untouched.
+// result durably (file and folder synced): one replacement of the file per
+// call. Answers what was stored. Throws ERegistryError when the file cannot be
+// stored, or when it is no registry file at all, which it then leaves untouched.
 RegHive UpdateHive(RegRoot root, const std::function<void(RegHive&)>& change);

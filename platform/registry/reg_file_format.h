@@ -1,18 +1,39 @@
-// The registry editor's export format ("Windows Registry Editor Version 5.00"),
-// in which each root's keys are kept as a text file an operator can read, edit
-// and import on Windows: UTF-8 here, CR LF line ends, texts of hex(1)/hex(2)
-// values in UTF-16LE as the registry editor writes them.
+// Reading the registry editor's export format ("Windows Registry Editor
+// Version 5.00"), in which each root's keys are kept as a text file an operator
+// can read, edit and import on Windows: UTF-8 here, CR LF line ends, texts of
+// hex(1)/hex(2) values in UTF-16LE as the registry editor writes them. Every
+// line is kept as it stood, so that a rewrite touches only what changed.
 #pragma once
 
 #include "reg_hive.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
-// Reads the text of rootName's file (e.g. "HKEY_CURRENT_USER"). Throws
-// ERegistryError "The registry file <file> is damaged at line <n>: <why>".
-RegHive ParseRegFile(std::string_view text, std::string_view rootName, const std::string& file);
+// One stretch of a registry file's text, with its line ends, as it stood.
+struct RegFilePart {
+    enum class Kind {
+        Other,  // the header, a blank or comment line, or a line that holds no key or value
+        Key,    // a key's line: a section of that key begins
+        Value,  // a value's line, or lines when its hex data goes on
+    };
+    Kind kind = Kind::Other;
+    std::string text;
+    std::string keyPath;  // Key and Value: the key, as the hive names it
+    RegValue value;       // Value: as the line holds it
+};
 
-// Writes every key of hive, each in its own section, values in their order.
-// Throws ERegistryError when a value cannot be written in the format.
-std::string FormatRegFile(const RegHive& hive, std::string_view rootName);
+// A registry file as read: its keys and values, and all of its text.
+struct RegFile {
+    RegHive hive;
+    std::vector<RegFilePart> parts;  // empty when the file was empty or blank
+    std::string lineEnd = "\r\n";   // the header's, for lines written anew
+};
+
+// Reads the text of rootName's file (e.g. "HKEY_CURRENT_USER"). A line that
+// cannot be read (a damaged value, junk, a key outside the root and the values
+// of its section) holds nothing and is kept as it stands. Throws ERegistryError
+// "The registry file <file> is damaged at line <n>: <why>" only when the text is
+// no such file at all: UTF-16, or another first line.
+RegFile ParseRegFile(std::string_view text, std::string_view rootName, const std::string& file);

@@ -17,6 +17,9 @@ enum RegDataType : uint32_t {
     REG_DWORD = 4,
 };
 
+// REG_SZ or REG_EXPAND_SZ.
+inline bool IsTextType(uint32_t type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
+
 // Raised by the registry layer: a damaged file (with its path and line), or a
 // value that cannot be read in the asked type.
 class ERegistryError : public std::runtime_error {

@@ -1,6 +1,9 @@
 #include "registry.h"
 
+#include "reg_file_writer.h"
+
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -11,6 +14,17 @@ RegValue TextValue(const std::string& name, uint32_t type, const std::string& te
 }
 
 }  // namespace
+
+TRegistry::~TRegistry() noexcept(false) {
+    if (std::uncaught_exceptions() > 0) {
+        try {
+            CloseKey();
+        } catch (...) {
+        }
+        return;
+    }
+    CloseKey();
+}
 
 void TRegistry::SetRootKey(HKEY root) {
     CloseKey();
@@ -36,6 +50,7 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
         lastError_ = "The key name \"" + key + "\" is not valid";
         return false;
     }
+    CloseKey();
     RegHive hive = LoadHive(root_);
     // A root always exists, as on Windows, even before its file names it.
     if (path.empty() && !hive.FindKey(path))
@@ -57,9 +72,31 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
 }
 
 void TRegistry::CloseKey() {
-    open_ = false;
+    std::vector<RegValue> writes = std::move(writes_);
+    std::string path = std::move(path_);
+    writes_.clear();
     path_.clear();
+    open_ = false;
     hive_ = RegHive();
+    StoreWrites(path, writes);
+}
+
+// One change of the file for all the writes, made on the file as it is now,
+// under its lock: values other programs wrote meanwhile stay.
+void TRegistry::StoreWrites(const std::string& path, const std::vector<RegValue>& writes) const {
+    if (writes.empty())
+        return;
+    try {
+        UpdateHive(root_, [&](RegHive& h) {
+            RegKey& key = h.CreateKey(path);
+            for (const RegValue& value : writes)
+                RegHive::SetValue(key, value);
+        });
+    } catch (const ERegistryWriteError&) {
+        throw;
+    } catch (const ERegistryError& e) {
+        throw ERegistryWriteError(writes.front().name, e.what());
+    }
 }
 
 bool TRegistry::KeyExists(const std::string& key) const {
@@ -125,16 +162,11 @@ std::vector<uint8_t> TRegistry::ReadBinaryData(const std::string& name) const {
 }
 
 void TRegistry::WriteValue(RegValue value) {
-    std::string name = value.name;
     if (!open_)
-        throw ERegistryWriteError(name, "no key is open");
-    try {
-        hive_ = UpdateHive(root_, [&](RegHive& h) { RegHive::SetValue(h.CreateKey(path_), std::move(value)); });
-    } catch (const ERegistryWriteError&) {
-        throw;
-    } catch (const ERegistryError& e) {
-        throw ERegistryWriteError(name, e.what());
-    }
+        throw ERegistryWriteError(value.name, "no key is open");
+    CheckValueFits(value);
+    RegHive::SetValue(hive_.CreateKey(path_), value);
+    writes_.push_back(std::move(value));
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& text) {

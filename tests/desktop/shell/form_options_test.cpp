@@ -8,6 +8,7 @@
 #include "private_settings.h"
 #include "raw_http_server.h"
 #include "recording_help_viewer.h"
+#include "registry_writes.h"
 #include "scripted_dialogs.h"
 #include "string_table.h"
 
@@ -27,44 +28,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <sys/inotify.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <memory>
 #include <optional>
 
 namespace {
-
-// Counts the times the user's registry file is replaced: every save lands
-// through a rename over it.
-class RegistryWrites {
-public:
-    explicit RegistryWrites(const QString& folder) : fd_(inotify_init1(IN_NONBLOCK)) {
-        QDir().mkpath(folder);
-        inotify_add_watch(fd_, folder.toUtf8().constData(), IN_MOVED_TO | IN_CLOSE_WRITE);
-    }
-    ~RegistryWrites() { ::close(fd_); }
-    RegistryWrites(const RegistryWrites&) = delete;
-    RegistryWrites& operator=(const RegistryWrites&) = delete;
-
-    int Count() {
-        alignas(inotify_event) char buffer[8192];
-        ssize_t n;
-        while ((n = ::read(fd_, buffer, sizeof buffer)) > 0) {
-            for (char* p = buffer; p < buffer + n;) {
-                auto* event = reinterpret_cast<inotify_event*>(p);
-                if (event->len && QString(event->name) == "current_user.reg") ++count_;
-                p += sizeof(inotify_event) + event->len;
-            }
-        }
-        return count_;
-    }
-
-private:
-    int fd_;
-    int count_ = 0;
-};
 
 class OptionsDialogTest : public ::testing::Test {
 protected:

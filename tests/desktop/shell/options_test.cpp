@@ -4,13 +4,17 @@
 #include "key_store.h"
 #include "protect.h"
 #include "registry.h"
+#include "registry_writes.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <sys/wait.h>
@@ -322,6 +326,7 @@ TEST_F(OptionsTest, AFailedWriteNamesTheValueAndKeepsWhatWasWritten) {
     fs::remove(File().string() + ".lock");
 
     // A password that cannot be protected stops the save at its value.
+    fs::remove(KeyFilePath(DataScope::CurrentUser));  // made by the save that failed
     fs::create_directories(KeyFilePath(DataScope::CurrentUser));
     options.FUpdating = true;
     options.SetTollmereUserName("new user");
@@ -339,8 +344,9 @@ TEST_F(OptionsTest, AFailedWriteNamesTheValueAndKeepsWhatWasWritten) {
     fs::remove(KeyFilePath(DataScope::CurrentUser));
 }
 
-TEST_F(OptionsTest, ADamagedFileIsReportedAtSaveAndNeverOverwritten) {
-    Preload("\"ShowTips\"=dword:zz\r\n");
+TEST_F(OptionsTest, AFileThatIsNoRegistryFileIsReportedAtSaveAndNeverOverwritten) {
+    fs::create_directories(File().parent_path());
+    std::ofstream(File(), std::ios::binary) << "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n";
     std::string before = FileText();
     auto options = std::make_unique<TOptions>();  // loading reports nothing
     ExpectDefaults(*options);
@@ -348,12 +354,135 @@ TEST_F(OptionsTest, ADamagedFileIsReportedAtSaveAndNeverOverwritten) {
         options->SetProxyPort(1);
         ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(std::string(e.what()), "The registry file " + File().string() +
-                                             " is damaged at line 4: dword: must be followed by 1 to 8 hex digits");
+        EXPECT_EQ(std::string(e.what()),
+                  "The registry file " + File().string() +
+                      " is damaged at line 1: the first line must be \"Windows Registry Editor Version 5.00\"");
     }
     TOptions* last = options.release();
     EXPECT_THROW(delete last, Exception);  // the final save reports it too
     EXPECT_EQ(FileText(), before);
+}
+
+// One line that cannot be read costs only its own value: the others load, a
+// save works, and the operator's lines stay as they stand.
+TEST_F(OptionsTest, ADamagedLineCostsOnlyItsOwnSetting) {
+    struct Stored {
+        const char* name;
+        std::string line;
+        std::function<bool(TOptions&)> loaded;  // the stored value, else the default
+    };
+    const std::vector<Stored> stored = {
+        {"ShowTips", "\"ShowTips\"=dword:00000000\r\n", [](TOptions& o) { return !o.ShowTipsOnStartUp(); }},
+        {"LastUpdateCheck", "\"LastUpdateCheck\"=hex:00,00,00,00,40,db,e3,40\r\n",
+         [](TOptions& o) { return o.LastUpdateCheck() == 40666.0; }},
+        {"CheckUpdates", "\"CheckUpdates\"=dword:00000000\r\n", [](TOptions& o) { return !o.CheckUpdates(); }},
+        {"UpdateCheckDays", "\"UpdateCheckDays\"=dword:0000001e\r\n",
+         [](TOptions& o) { return o.CheckUpdatesDays() == 30; }},
+        {"UseProxy", "\"UseProxy\"=dword:00000001\r\n", [](TOptions& o) { return o.UseProxy(); }},
+        {"ProxyName", "\"ProxyName\"=\"proxy.local\"\r\n", [](TOptions& o) { return o.ProxyName() == "proxy.local"; }},
+        {"ProxyPort", "\"ProxyPort\"=dword:00000c38\r\n", [](TOptions& o) { return o.ProxyPort() == 3128; }},
+    };
+    struct Case {
+        const char* what;
+        std::string damaged;    // in place of that setting's line, or after CheckUpdates
+        std::string lines;
+        std::function<bool(TOptions&)> atDefault;
+    };
+    const std::vector<Case> cases = {
+        {"a bad dword", "UpdateCheckDays", "\"UpdateCheckDays\"=dword:1e days\r\n",
+         [](TOptions& o) { return o.CheckUpdatesDays() == 7; }},
+        {"bad hex", "LastUpdateCheck", "\"LastUpdateCheck\"=hex:00,00,00,00,40,db,e3,4g\r\n",
+         [](TOptions& o) { return o.LastUpdateCheck() == 36526.0; }},
+        {"an unterminated text", "ProxyName", "\"ProxyName\"=\"proxy.local\r\n",
+         [](TOptions& o) { return o.ProxyName().isEmpty(); }},
+        {"a junk line", "", "CheckUpdatesDays 30\r\n", nullptr},
+        {"comment lines", "", "; checks switched off by hand\r\n;\r\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string lines;
+        for (const Stored& s : stored) {
+            lines += s.name == c.damaged ? c.lines : s.line;
+            if (c.damaged.empty() && std::string(s.name) == "CheckUpdates")
+                lines += c.lines;
+        }
+        Preload(lines);
+        {
+            TOptions options;
+            for (const Stored& s : stored)
+                EXPECT_EQ(s.loaded(options), s.name != c.damaged) << s.name;
+            if (c.atDefault) {
+                EXPECT_TRUE(c.atDefault(options));
+            }
+            options.SetProxyPort(8080);  // saves; the destruction saves once more
+        }
+        std::string text = FileText();
+        size_t at = text.find(c.lines);
+        ASSERT_NE(at, std::string::npos) << text;
+        EXPECT_EQ(text.rfind(c.lines), at);
+        // Beside the operator's lines, each value the program writes has one line.
+        std::string written = text.erase(at, c.lines.size());
+        for (const std::string& name : kNames) {
+            size_t line = written.find("\r\n\"" + name + "\"=");
+            EXPECT_NE(line, std::string::npos) << name;
+            EXPECT_EQ(written.rfind("\r\n\"" + name + "\"="), line) << name;
+        }
+        EXPECT_NE(written.find("\"ProxyPort\"=dword:00001f90\r\n"), std::string::npos);
+        TOptions reloaded;
+        EXPECT_EQ(reloaded.ProxyPort(), 8080);
+        for (const Stored& s : stored) {
+            if (s.name != c.damaged && std::string(s.name) != "ProxyPort") {
+                EXPECT_TRUE(s.loaded(reloaded)) << s.name;
+            }
+        }
+        fs::remove(File());
+    }
+}
+
+// A stored date no calendar shows reads as "never checked".
+TEST_F(OptionsTest, AnOutOfRangeLastCheckReadsAsNeverChecked) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double stored;
+        double loaded;
+    };
+    const Case cases[] = {
+        {nan, 36526.0},        {inf, 36526.0},        {-inf, 36526.0},
+        {1e300, 36526.0},      {-1e300, 36526.0},     {2958466.0, 36526.0},  // 10000-01-01
+        {-693594.0, 36526.0},                                               // 0000-12-31
+        {2958465.75, 2958465.75},                                           // 9999-12-31 18:00
+        {-693593.0, -693593.0},                                             // 0001-01-01
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        {
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey(kKey, true));
+            reg.WriteBinaryData("LastUpdateCheck", std::bit_cast<std::array<uint8_t, 8>>(c.stored));
+            reg.WriteInteger("UpdateCheckDays", 3);
+        }
+        TOptions options;
+        EXPECT_EQ(options.LastUpdateCheck(), c.loaded);
+        EXPECT_EQ(options.CheckUpdatesDays(), 3);
+        fs::remove(File());
+    }
+}
+
+TEST_F(OptionsTest, OneSaveReplacesTheFileOnce) {
+    TOptions options;
+    options.SaveToRegistry();  // makes the key
+    RegistryWrites writes(QString::fromStdString(File().parent_path().string()));
+    options.SaveToRegistry();
+    EXPECT_EQ(writes.Count(), 1);
+    options.SetProxyPort(8080);
+    EXPECT_EQ(writes.Count(), 2);
+    options.FUpdating = true;
+    options.SetProxyName("proxy");
+    options.SetUseProxy(true);
+    options.FUpdating = false;
+    options.SaveToRegistry();
+    EXPECT_EQ(writes.Count(), 3);
 }
 
 TEST_F(OptionsTest, TwoProgramsSavingAtOnceKeepEachOthersValues) {

@@ -29,8 +29,10 @@ protected:
         root = pattern;
         setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
         setenv("WARDENFELL_MACHINE_KEY_DIR", (root / "machine").c_str(), 1);
+        unsetenv("WARDENFELL_USER_REGISTRY_DIR");
     }
     void TearDown() override {
+        unsetenv("WARDENFELL_USER_REGISTRY_DIR");
         unsetenv("XDG_CONFIG_HOME");
         unsetenv("WARDENFELL_MACHINE_KEY_DIR");
         fs::remove_all(root);
@@ -122,6 +124,24 @@ TEST_F(ProtectTest, UserKeyFallsBackToHomeConfigFolder) {
         EXPECT_EQ(Open(blob, DataScope::CurrentUser), kSecret);
     EXPECT_EQ(ModeOf(root / "home" / ".config" / "wardenfell" / "protection.key"), 0600u);
     EXPECT_FALSE(fs::exists("relative"));
+    if (home)
+        setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST_F(ProtectTest, UserKeyLiesBesideTheSettingsFileWhereverItIsKept) {
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    setenv("HOME", (root / "home").c_str(), 1);
+    setenv("WARDENFELL_USER_REGISTRY_DIR", (root / "settings").c_str(), 1);
+    std::vector<uint8_t> blob = ProtectData(kSecret, DataScope::CurrentUser);
+    EXPECT_EQ(ModeOf(root / "settings" / "protection.key"), 0600u);
+    EXPECT_FALSE(fs::exists(UserKey()));
+    EXPECT_FALSE(fs::exists(root / "home" / ".config"));
+    EXPECT_EQ(Open(blob, DataScope::CurrentUser), kSecret);
+
+    // Without the settings file's key, the data cannot be opened.
+    unsetenv("WARDENFELL_USER_REGISTRY_DIR");
+    EXPECT_THROW(Open(blob, DataScope::CurrentUser), DataProtectionError);
     if (home)
         setenv("HOME", savedHome.c_str(), 1);
 }

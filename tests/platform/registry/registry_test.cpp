@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -239,43 +240,23 @@ TEST_F(RegistryTest, HandEditedFilesAreRead) {
     EXPECT_EQ(reg.ReadInteger("Y"), 10);
 }
 
-TEST_F(RegistryTest, ADamagedFileIsReportedWithPathAndLineAndLeftAlone) {
+TEST_F(RegistryTest, AFileThatIsNoRegistryFileIsReportedWithPathAndLineAndLeftAlone) {
     struct Case {
         std::string text;
-        int line;
         std::string why;
     };
-    const std::string key = "[HKEY_CURRENT_USER\\K]\r\n";
     const std::vector<Case> cases = {
-        {"REGEDIT4\r\n", 1, "the first line must be \"Windows Registry Editor Version 5.00\""},
-        {std::string("\xFF\xFEW\0", 4), 1, "the file is UTF-16 text; save it as UTF-8"},
-        {kHeader + "\"A\"=\"x\"\r\n", 2, "a value stands before the first key"},
-        {kHeader + "[HKEY_LOCAL_MACHINE\\K]\r\n", 2, "the key is not under HKEY_CURRENT_USER"},
-        {kHeader + "[HKEY_CURRENT_USER\\K\r\n", 2, "a key line must end with ']'"},
-        {kHeader + "[HKEY_CURRENT_USER\\a\\\\b]\r\n", 2, "the key name has an empty part"},
-        {kHeader + "[-HKEY_CURRENT_USER\\K]\r\n", 2,
-         "removals of keys (\"[-...]\") are not kept in a stored registry file"},
-        {kHeader + key + "\"A\"=-\r\n", 3, "removals of values (\"=-\") are not kept in a stored registry file"},
-        {kHeader + key + "\r\n\"A\"=\"open\r\n", 4, "a quoted text lacks its closing '\"'"},
-        {kHeader + key + "\"A\"=\"x\" junk\r\n", 3, "nothing may follow the closing '\"' of a text"},
-        {kHeader + key + "\"A\"=\"\xC3\x28\"\r\n", 3, "the text is not valid UTF-8"},
-        {kHeader + key + "A=\"x\"\r\n", 3, "a value line must begin with '\"' or '@'"},
-        {kHeader + key + "\"A\"\"x\"\r\n", 3, "'=' must follow the value name"},
-        {kHeader + key + "\"A\"=dword:123456789\r\n", 3, "dword: must be followed by 1 to 8 hex digits"},
-        {kHeader + key + "\"A\"=hex:0g\r\n", 3, "hex data must be bytes of two hex digits separated by commas"},
-        {kHeader + key + "\"A\"=hex:01,\r\n", 3, "hex data must not end with a comma"},
-        {kHeader + key + "\"A\"=hex(zz):01\r\n", 3, "\"hex(\" must be followed by a type number in hex and \"):\""},
-        {kHeader + key + "\"A\"=hex(1):61\r\n", 3, "the text of a hex(1) or hex(2) value is not valid UTF-16LE"},
-        {kHeader + key + "\"A\"=hex:01,\\\r\n", 3, "a continued hex value breaks off"},
-        {kHeader + key + "\"A\"=hex:01,\\\r\n  0x\r\n", 3,
-         "hex data must be bytes of two hex digits separated by commas"},
-        {kHeader + key + "\"A\"=qword:1\r\n", 3, "the value's data is neither \"text\", dword:, hex: nor hex(type):"},
+        {"REGEDIT4\r\n", "the first line must be \"Windows Registry Editor Version 5.00\""},
+        {"\r\n; exported\r\n[HKEY_CURRENT_USER\\K]\r\n", "the first line must be \"Windows Registry Editor Version 5.00\""},
+        {std::string("\xFF\xFEW\0", 4), "the file is UTF-16 text; save it as UTF-8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         WriteUserFile(c.text);
+        size_t line = c.text.find_first_not_of("\r\n");
+        line = std::count(c.text.begin(), c.text.begin() + long(line), '\n') + 1;
         std::string expected = "The registry file " + UserFile().string() + " is damaged at line " +
-                               std::to_string(c.line) + ": " + c.why;
+                               std::to_string(line) + ": " + c.why;
         TRegistry reg;
         try {
             reg.OpenKey("K", true);
@@ -287,16 +268,113 @@ TEST_F(RegistryTest, ADamagedFileIsReportedWithPathAndLineAndLeftAlone) {
     }
 }
 
+// A line that holds no key or value counts for nothing and stays as it stands;
+// the rest of the file reads, and a write changes only its own lines.
+TEST_F(RegistryTest, UnreadableLinesHoldNothingAndAreKeptAsTheyStand) {
+    struct Case {
+        const char* what;
+        std::string lines;  // each with its line end
+        bool beforeFirstKey = false;
+    };
+    const std::vector<Case> cases = {
+        {"comments", "; kept by hand\r\n;\r\n   ; indented\r\n"},
+        {"a removal of a key and its section", "[-HKEY_CURRENT_USER\\K]\r\n\"Gone\"=dword:00000001\r\n"},
+        {"a key line without ']' and its section", "[HKEY_CURRENT_USER\\Lost\r\n\"Orphan\"=dword:00000001\r\n"},
+        {"another root's section", "[HKEY_LOCAL_MACHINE\\K]\r\n\"Machine\"=\"m\"\r\n"},
+        {"a key with an empty part", "[HKEY_CURRENT_USER\\a\\\\b]\r\n"},
+        {"a value before the first key", "\"Early\"=\"x\"\r\n", true},
+        {"a removal of a value", "\"A\"=-\r\n"},
+        {"an unterminated text", "\"A\"=\"open\r\n"},
+        {"an unterminated name", "\"A=dword:00000001\r\n"},
+        {"junk after a text", "\"A\"=\"x\" junk\r\n"},
+        {"a text that is not UTF-8", "\"A\"=\"\xC3\x28\"\r\n"},
+        {"junk", "this is not a value\r\n"},
+        {"no '=' after the name", "\"A\"\"x\"\r\n"},
+        {"a bad dword", "\"A\"=dword:1e days\r\n"},
+        {"a dword of nine digits", "\"A\"=dword:123456789\r\n"},
+        {"a bad hex byte", "\"A\"=hex:0g\r\n"},
+        {"hex ending in a comma", "\"A\"=hex:01,\r\n"},
+        {"a bad type number", "\"A\"=hex(zz):01\r\n"},
+        {"odd UTF-16", "\"A\"=hex(1):61\r\n"},
+        {"a continued hex value that breaks off", "\"A\"=hex:01,\\\r\n"},
+        {"a continued hex value with a bad byte", "\"A\"=hex:01,\\\r\n  0x\r\n"},
+        {"an unknown kind of data", "\"A\"=qword:1\r\n"},
+        {"LF line ends", "; unix\n\"A\"=dword:zz\n"},
+    };
+    const std::string first = "[HKEY_CURRENT_USER\\K]\r\n\"Before\"=dword:00000001\r\n";
+    const std::string second = "\r\n[HKEY_CURRENT_USER\\K]\r\n\"After\"=\"x\"\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string top = c.beforeFirstKey ? c.lines : "";
+        const std::string middle = c.beforeFirstKey ? "" : c.lines;
+        WriteUserFile(kHeader + top + first + middle + second);
+        {
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey("K", false));
+            EXPECT_EQ(reg.GetValueNames(), (std::vector<std::string>{"Before", "After"}));
+            EXPECT_EQ(reg.ReadInteger("Before"), 1);
+            EXPECT_EQ(reg.ReadString("After"), "x");
+            EXPECT_FALSE(reg.KeyExists("\\Lost"));
+            reg.WriteInteger("Before", 3);
+            reg.WriteInteger("A", 2);
+        }
+        EXPECT_EQ(ReadUserFile(), kHeader + top + "[HKEY_CURRENT_USER\\K]\r\n\"Before\"=dword:00000003\r\n" + middle +
+                                      second + "\"A\"=dword:00000002\r\n");
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("K", false));
+        EXPECT_EQ(reg.ReadInteger("A"), 2);
+    }
+}
+
+TEST_F(RegistryTest, ARewriteKeepsTheLinesOfValuesItLeavesAlone) {
+    // Hand-written lines read back the same whatever their spelling: they stay
+    // so, in the file's own line ends; a value the file names twice counts
+    // and is rewritten at its last line.
+    const std::string before = "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n"
+                               "\"X\"=hex:0A,\\\n   0B\n\"Y\"=dword:0000000A\n\"y\"=dword:B\n\"Z\"=\"z\"";
+    WriteUserFile(before);
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("A", false));
+        EXPECT_EQ(reg.ReadInteger("Y"), 11);
+        reg.WriteInteger("y", 12);
+        reg.WriteString("Z", "z");  // unchanged: its line stays
+        ASSERT_TRUE(reg.OpenKey("\\B", true));
+        reg.WriteString("New", "n");
+    }
+    EXPECT_EQ(ReadUserFile(), "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n"
+                              "\"X\"=hex:0A,\\\n   0B\n\"Y\"=dword:0000000A\n\"y\"=dword:0000000c\n\"Z\"=\"z\"\n"
+                              "\n[HKEY_CURRENT_USER\\B]\n\"New\"=\"n\"\n");
+}
+
+TEST_F(RegistryTest, WritesLandTogetherWhenTheKeyCloses) {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("K", true));
+    reg.WriteInteger("One", 1);
+    reg.WriteString("Two", "2");
+    EXPECT_EQ(reg.ReadInteger("One"), 1);  // the writer reads its own writes
+    TRegistry other;
+    ASSERT_TRUE(other.OpenKey("K", false));
+    EXPECT_FALSE(other.ValueExists("One"));
+    reg.CloseKey();
+    ASSERT_TRUE(other.OpenKey("\\K", false));
+    EXPECT_EQ(other.GetValueNames(), (std::vector<std::string>{"One", "Two"}));
+}
+
 TEST_F(RegistryTest, AFailedWriteRaisesAndLeavesTheFileAsItWas) {
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey("K", true));
     reg.WriteString("Kept", "yes");
+    ASSERT_TRUE(reg.OpenKey("\\K", false));  // stores it
     std::string before = ReadUserFile();
+    ASSERT_NE(before.find("Kept"), std::string::npos);
     // A folder where the lock file belongs: the change cannot be made, even by root.
     fs::remove(UserFile().string() + ".lock");
     fs::create_directory(UserFile().string() + ".lock");
+    reg.WriteInteger("New", 1);
+    reg.WriteInteger("Newer", 2);
     try {
-        reg.WriteInteger("New", 1);
+        reg.CloseKey();
         ADD_FAILURE() << "no error";
     } catch (const ERegistryWriteError& e) {
         EXPECT_EQ(e.ValueName(), "New");
@@ -318,10 +396,12 @@ TEST_F(RegistryTest, WritesOfRunningCopiesNeverLoseEachOther) {
             int status = 0;
             try {
                 TRegistry reg;
-                if (!reg.OpenKey("Software\\Shared", true))
-                    _exit(2);
-                for (int i = 0; i < kValues; ++i)
+                for (int i = 0; i < kValues; ++i) {
+                    if (!reg.OpenKey("\\Software\\Shared", true))
+                        _exit(2);
                     reg.WriteInteger("w" + std::to_string(w) + "v" + std::to_string(i), i);
+                    reg.CloseKey();
+                }
             } catch (...) {
                 status = 1;
             }
