@@ -291,14 +291,19 @@ const DbValue& TADODataSet::CurrentKey() const {
     return key;
 }
 
+// The row is written only where it still holds, in every column the edit
+// changes, what was read: of two edits read from one state, the later fails
+// rather than silently undo the earlier.
 void TADODataSet::PostEdit() {
     DbBackend& db = connection_->Backend();
-    std::string sets;
-    std::vector<DbValue> params;
+    std::string sets, unchanged;
+    std::vector<DbValue> params, originals;
     for (size_t i = 0; i < columns_.size(); ++i) {
         if (!modified_[i]) continue;
-        sets += (sets.empty() ? "" : ", ") + db.QuoteName(columns_[i]) + " = ?";
+        const std::string column = db.QuoteName(columns_[i]);
+        sets += (sets.empty() ? "" : ", ") + column + " = ?";
         params.push_back(buffer_[i]);
+        unchanged += " AND " + db.SameValue(column, row_[i], originals);
     }
     if (!sets.empty()) {
         if (keyColumn_.empty())
@@ -306,11 +311,13 @@ void TADODataSet::PostEdit() {
                                  "': the data set holds no auto-increment key column");
         const DbValue& keyValue = CurrentKey();
         params.push_back(keyValue);
+        params.insert(params.end(), originals.begin(), originals.end());
         const std::string sql = "UPDATE " + db.QuoteName(tableName_) + " SET " + sets + " WHERE " +
-                                db.QuoteName(keyColumn_) + " = ?";
+                                db.QuoteName(keyColumn_) + " = ?" + unchanged;
         if (db.Execute(sql, params) == 0)
             throw EDatabaseError("Cannot update table '" + tableName_ + "': no row has " + keyColumn_ + " = " +
-                                 DbToString(keyValue));
+                                 DbToString(keyValue) + " with the values read; another writer changed or "
+                                 "removed it since. Read it again and repeat the change.");
     }
     row_ = buffer_;
 }

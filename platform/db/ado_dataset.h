@@ -55,7 +55,9 @@ public:
 
     // Post writes only the changed columns: an UPDATE of the current row by
     // its key after Edit, an INSERT after Append, after which the new row,
-    // read back with its key and defaults, is the current row.
+    // read back with its key and defaults, is the current row. After Edit it
+    // throws EDatabaseError, and writes nothing, when a column it changes no
+    // longer holds the value read (another writer changed it) or the row is gone.
     void Edit();
     void Append();
     void Post();

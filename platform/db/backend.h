@@ -46,6 +46,14 @@ public:
     virtual std::string AutoIncrementColumn(const std::string& table) = 0;
     // The name as a quoted identifier of this database's dialect.
     virtual std::string QuoteName(const std::string& name) const = 0;
+    // A condition that holds exactly when the quoted column holds `value`, a
+    // null matching only a null; appends the values it binds to `params`.
+    virtual std::string SameValue(const std::string& column, const DbValue& value,
+                                  std::vector<DbValue>& params) const {
+        if (DbIsNull(value)) return column + " IS NULL";
+        params.push_back(value);
+        return column + " = ?";
+    }
 
     // Runs a SELECT and reads every row; for small answers only.
     QueryResult Query(const std::string& sql, const std::vector<DbValue>& params) {
@@ -55,3 +63,11 @@ public:
         return result;
     }
 };
+
+// SameValue in SQLite's dialect, whichever way the file is reached. A date-time
+// is text there, so it matches by the moment it names, not by its spelling.
+inline std::string SqliteSameValue(const std::string& column, const DbValue& value, std::vector<DbValue>& params) {
+    params.push_back(value);
+    if (std::holds_alternative<DbDateTime>(value)) return "julianday(" + column + ") IS julianday(?)";
+    return column + " IS ?";
+}

@@ -335,6 +335,11 @@ public:
         return quoted + "]";
     }
 
+    std::string SameValue(const std::string& column, const DbValue& value,
+                          std::vector<DbValue>& params) const override {
+        return IsSqlite() ? SqliteSameValue(column, value, params) : DbBackend::SameValue(column, value, params);
+    }
+
 private:
     bool IsSqlite() const { return dbms_.find("SQLite") != std::string::npos; }
 

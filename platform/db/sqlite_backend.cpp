@@ -164,6 +164,11 @@ public:
         return quoted + "\"";
     }
 
+    std::string SameValue(const std::string& column, const DbValue& value,
+                          std::vector<DbValue>& params) const override {
+        return SqliteSameValue(column, value, params);
+    }
+
 private:
     static void Run(sqlite3* db, const std::string& sql, const std::vector<DbValue>& params) {
         Statement st(db, sql);

@@ -99,31 +99,73 @@ void SqliteSharedFile::Write(sqlite3* db, const std::function<void(sqlite3*)>& w
     if (mine.error) std::rethrow_exception(mine.error);
 }
 
-// One transaction for the batch; a savepoint around each write undoes only
-// that write when it fails.
+// Writes that a failure of another took with it run again, in the next
+// transaction, until each has been committed or has failed itself: every round
+// that commits nothing answers at least one write, so the rounds end.
 void SqliteSharedFile::CommitTogether(sqlite3* db, const std::vector<Ticket*>& batch) {
-    auto run = [db](const char* sql) {
-        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw EDatabaseError(std::string("Cannot run \"") + sql + "\": " + sqlite3_errmsg(db));
-    };
-    try {
-        run("BEGIN IMMEDIATE");
-        for (Ticket* t : batch) {
-            run("SAVEPOINT one_write");
-            try {
-                (*t->write)(db);
-                run("RELEASE one_write");
-            } catch (...) {
-                t->error = std::current_exception();
-                sqlite3_exec(db, "ROLLBACK TO one_write; RELEASE one_write", nullptr, nullptr, nullptr);
-            }
-        }
-        run("COMMIT");
-    } catch (...) {
+    for (std::vector<Ticket*> pending = batch; !pending.empty();) pending = CommitOnce(db, pending);
+}
+
+// One transaction for the writes, with a savepoint around each, so a write that
+// fails is undone alone. A failure may instead roll back the whole transaction
+// (SQLite does so on a full disk, an I/O error or want of memory, and a
+// trigger's RAISE(ROLLBACK) asks for it); the writes made in it before are then
+// lost. Answers the writes to run again.
+std::vector<SqliteSharedFile::Ticket*> SqliteSharedFile::CommitOnce(sqlite3* db, const std::vector<Ticket*>& writes) {
+    if (!RunOrFail(db, "BEGIN IMMEDIATE", writes)) return {};
+    std::vector<Ticket*> written;
+    for (auto next = writes.begin(); next != writes.end(); ++next) {
+        const bool open = WriteInSavepoint(db, **next);
+        if (!(*next)->error) written.push_back(*next);
+        if (open) continue;
         if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        for (Ticket* t : batch)
-            if (!t->error) t->error = std::current_exception();
+        written.insert(written.end(), next + 1, writes.end());
+        return written;
     }
+    RunOrFail(db, "COMMIT", written);
+    return {};
+}
+
+// Answers whether the transaction is still open. The ticket holds an error
+// when its write failed, or when the transaction ended while it ran.
+bool SqliteSharedFile::WriteInSavepoint(sqlite3* db, Ticket& ticket) {
+    if (sqlite3_exec(db, "SAVEPOINT one_write", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        ticket.error = StatementError(db, "SAVEPOINT one_write");
+        return !sqlite3_get_autocommit(db);
+    }
+    try {
+        (*ticket.write)(db);
+    } catch (...) {
+        ticket.error = std::current_exception();
+    }
+    // Without the transaction, a savepoint statement would run on its own and
+    // begin a transaction that no COMMIT of this batch stands for.
+    if (sqlite3_get_autocommit(db)) {
+        if (!ticket.error)
+            ticket.error = std::make_exception_ptr(EDatabaseError(
+                "Cannot write to database file '" + std::string(sqlite3_db_filename(db, "main")) +
+                "': its transaction ended under the write"));
+        return false;
+    }
+    const char* end = ticket.error ? "ROLLBACK TO one_write; RELEASE one_write" : "RELEASE one_write";
+    if (sqlite3_exec(db, end, nullptr, nullptr, nullptr) == SQLITE_OK && !sqlite3_get_autocommit(db)) return true;
+    if (!ticket.error) ticket.error = StatementError(db, end);
+    return false;
+}
+
+// Runs a transaction statement; when it fails, rolls back what is left open and
+// gives every ticket in `answered` its error.
+bool SqliteSharedFile::RunOrFail(sqlite3* db, const char* sql, const std::vector<Ticket*>& answered) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    const std::exception_ptr error = StatementError(db, sql);
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    for (Ticket* t : answered) t->error = error;
+    return false;
+}
+
+std::exception_ptr SqliteSharedFile::StatementError(sqlite3* db, const char* sql) {
+    return std::make_exception_ptr(EDatabaseError(std::string("Cannot run \"") + sql + "\" on database file '" +
+                                                  sqlite3_db_filename(db, "main") + "': " + sqlite3_errmsg(db)));
 }
 
 bool SqliteSharedFile::StillNamedBy(const std::string& path) const {

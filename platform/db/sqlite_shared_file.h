@@ -39,7 +39,9 @@ public:
     // start, and returns once that transaction is on the disk. Writers that
     // queue meanwhile are committed together by whichever of them runs next,
     // on its connection `db`, so one sync serves them all; each write still
-    // stands or fails alone. Throws the write's own error, the commit's, or
+    // stands or fails alone: it returns exactly when the write is committed.
+    // A write may run more than once, when another's failure undid it; only
+    // its last run counts. Throws the write's own error, the commit's, or
     // EDatabaseError when the queue did not move for `waitMs`.
     void Write(sqlite3* db, const std::function<void(sqlite3*)>& write, int waitMs);
 
@@ -50,6 +52,10 @@ private:
         bool done = false;
     };
     static void CommitTogether(sqlite3* db, const std::vector<Ticket*>& batch);
+    static std::vector<Ticket*> CommitOnce(sqlite3* db, const std::vector<Ticket*>& writes);
+    static bool WriteInSavepoint(sqlite3* db, Ticket& ticket);
+    static bool RunOrFail(sqlite3* db, const char* sql, const std::vector<Ticket*>& answered);
+    static std::exception_ptr StatementError(sqlite3* db, const char* sql);
 
     bool StillNamedBy(const std::string& path) const;
     bool IdleLongerThan(std::chrono::steady_clock::duration age);

@@ -3,7 +3,11 @@
 
 #include "datetime.h"
 
+#include <functional>
+#include <latch>
+#include <optional>
 #include <regex>
+#include <thread>
 
 namespace {
 
@@ -89,6 +93,68 @@ TEST_P(Sessions, RenewalWorksUpToTheExpiryInstantAndNotAMillisecondLater) {
     EXPECT_EQ(Check(*s, session), "SessionID invalid");
     EXPECT_EQ(s->Call("RenewSession", Param("ASessionID", session)).Return(), "false");
     EXPECT_EQ(expires(), "2026-12-14 11:00:00.000");
+}
+
+// Runs both calls at the same moment, each on its own connection.
+void AtOnce(const std::function<void()>& a, const std::function<void()>& b) {
+    std::latch start(2);
+    std::thread other([&] {
+        start.arrive_and_wait();
+        b();
+    });
+    start.arrive_and_wait();
+    a();
+    other.join();
+}
+
+// Two calls on one fresh session, sent together; answers what went wrong, or "".
+struct Race {
+    const char* what;
+    const char* property;  // where the test's record keeps the count of failed tries
+    std::function<std::string(const ServiceUnderTest&, const std::string& session)> run;
+};
+
+std::string RenewRacingTerminate(const ServiceUnderTest& s, const std::string& session) {
+    std::optional<SoapReply> renew, end;
+    AtOnce([&] { renew = s.Call("RenewSession", Param("ASessionID", session)); },
+           [&] { end = s.Call("TerminateSession", Param("ASessionID", session)); });
+    if (Check(s, "0") == "live") return "SessionID \"0\" is a live administrator session";
+    if (end->status == 200 && !end->IsFault() && Check(s, session) == "live") return "the ended session is live";
+    return "";
+}
+
+std::string OldTerminateRacingLogIn(const ServiceUnderTest& s, const std::string& session) {
+    std::optional<SoapReply> end, login;
+    AtOnce([&] { end = s.Call("TerminateSession", Param("ASessionID", session)); },
+           [&] { login = s.Call("GetSessionIDLogIn", Param("ATollmereUserName", "root") + Param("APassword", "pw")); });
+    if (login->Text("Success") == "true" && Check(s, login->Text("SessionID")) != "live")
+        return "the log-in answered Success but its session is not live";
+    return "";
+}
+
+constexpr int kTries = 200;
+
+// Whichever order the database settles two writes of one row in, a session
+// that was ended stays ended and an answered log-in stays live.
+TEST_P(Sessions, CallsRacingOnOneSessionNeverReviveOrWipeIt) {
+    auto s = Fresh();
+    s->Configure();
+    s->AddUser({0, true, "root", "pw", "r@x"});
+    const Race races[] = {
+        {"RenewSession racing TerminateSession", "renew_vs_terminate_failed", RenewRacingTerminate},
+        {"an old session's TerminateSession racing a log-in", "old_terminate_vs_login_failed", OldTerminateRacingLogIn}};
+    for (const Race& race : races) {
+        SCOPED_TRACE(race.what);
+        int failed = 0;
+        std::string first;
+        for (int i = 0; i < kTries; ++i) {
+            std::string problem = race.run(*s, s->LogIn("root", "pw"));
+            if (problem.empty()) continue;
+            if (++failed == 1) first = problem;
+        }
+        RecordProperty(race.property, failed);
+        EXPECT_EQ(failed, 0) << "failed " << failed << " of " << kTries << " tries, first: " << first;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, Sessions, testing::Values(DbPath::kSqliteDirect, DbPath::kOdbc), PathName);

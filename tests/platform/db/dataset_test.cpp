@@ -166,6 +166,73 @@ TEST_P(DataSetTest, PostAfterEditWritesOnlyChangedColumns) {
     EXPECT_EQ(db.Scalar("SELECT count(*) FROM TollmereUsers WHERE PrimaryEMail = 'new@example.org'"), "1");
 }
 
+// Two data sets read the same row and both edit it. The later post finds the
+// row as it was read only in the columns it leaves alone; where the earlier
+// post changed a column it changes too, it fails instead of overwriting it.
+TEST_P(DataSetTest, APostFailsWhenAColumnItChangesWasChangedSinceTheRead) {
+    using Change = std::function<void(TADODataSet&)>;
+    auto set = [](const char* column, const char* text) -> Change {
+        return [=](TADODataSet& ds) { ds.FieldByName(column).SetAsString(text); };
+    };
+    auto at = [](const char* column, TDateTime when) -> Change {
+        return [=](TADODataSet& ds) { ds.FieldByName(column).SetAsDateTime(when); };
+    };
+    auto both = [](Change a, Change b) -> Change { return [=](TADODataSet& ds) { a(ds); b(ds); }; };
+    const TDateTime later = EncodeDateTime({2026, 12, 14, 11, 0, 0, 0});
+    struct Case {
+        const char* what;
+        Change first, second;
+        bool secondStands;
+        const char* after;  // SessionID|PrimaryEMail|created|expires
+    };
+    const Case cases[] = {
+        {"an ended session, then a renewal read before the end", both(set("SessionID", "0"), at("DateTimeSessionExpires", 0)),
+         at("DateTimeSessionExpires", later), false, "0|carol@example.org|-|1899-12-30 00:00:00"},
+        {"two log-ins read from one state", set("SessionID", "{FIRST}"), set("SessionID", "{SECOND}"), false,
+         "{FIRST}|carol@example.org|-|2026-12-14 10:30:00"},
+        {"a null read, then set by another", at("DateTimeSessionCreated", later), at("DateTimeSessionCreated", 1.0),
+         false, "{OLD}|carol@example.org|2026-12-14 11:00:00|2026-12-14 10:30:00"},
+        {"different columns", set("PrimaryEMail", "new@example.org"), at("DateTimeSessionExpires", later), true,
+         "{OLD}|new@example.org|-|2026-12-14 11:00:00"},
+        {"the same value written twice", set("SessionID", "{OLD}"), set("SessionID", "{SECOND}"), true,
+         "{SECOND}|carol@example.org|-|2026-12-14 10:30:00"},
+    };
+    TADOConnection other;
+    other.SetConnectionString(ConnStr());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Written by hand without milliseconds: still the value each data set read.
+        db.Exec("UPDATE TollmereUsers SET SessionID = '{OLD}', DateTimeSessionCreated = NULL, "
+                "DateTimeSessionExpires = '2026-12-14 10:30:00', PrimaryEMail = 'carol@example.org' "
+                "WHERE UserName = 'Carol'");
+        TADODataSet firstDs(connection), secondDs(other);
+        OpenUsers(firstDs, kUsersJet);
+        OpenUsers(secondDs, kUsersSql);
+        ASSERT_TRUE(firstDs.Locate("UserName", "Carol"));
+        ASSERT_TRUE(secondDs.Locate("SessionID", "{OLD}"));
+        firstDs.Edit();
+        c.first(firstDs);
+        firstDs.Post();
+        secondDs.Edit();
+        c.second(secondDs);
+        if (c.secondStands) {
+            EXPECT_NO_THROW(secondDs.Post());
+        } else {
+            try {
+                secondDs.Post();
+                ADD_FAILURE() << "the later post overwrote the earlier one";
+            } catch (const EDatabaseError& e) {
+                EXPECT_NE(std::string(e.what()).find("another writer changed or removed it"), std::string::npos)
+                    << e.what();
+                EXPECT_NE(std::string(e.what()).find("'TollmereUsers'"), std::string::npos) << e.what();
+            }
+        }
+        EXPECT_EQ(db.Scalar("SELECT SessionID||'|'||PrimaryEMail||'|'||ifnull(substr(DateTimeSessionCreated,1,19),'-')"
+                            "||'|'||substr(DateTimeSessionExpires,1,19) FROM TollmereUsers WHERE UserName = 'Carol'"),
+                  c.after);
+    }
+}
+
 TEST_P(DataSetTest, PostAfterAppendGivesTheNewKeyAndDefaults) {
     TADODataSet ds(connection);
     OpenUsers(ds, kUsersJet);
