@@ -40,14 +40,18 @@ public:
     // queue meanwhile are committed together by whichever of them runs next,
     // on its connection `db`, so one sync serves them all; each write still
     // stands or fails alone. Throws the write's own error, the commit's, or
-    // EDatabaseError when the queue did not move for `waitMs`.
-    void Write(sqlite3* db, const std::function<void(sqlite3*)>& write, int waitMs);
+    // EDatabaseError when the queue did not move by `deadline`. The busy
+    // handler of `db` must wait for locks until `deadline`; a commit made for
+    // others too moves it to the earliest of their deadlines.
+    void Write(sqlite3* db, const std::function<void(sqlite3*)>& write,
+               std::chrono::steady_clock::time_point& deadline);
 
 private:
     struct Ticket {
         const std::function<void(sqlite3*)>* write;
         std::exception_ptr error;
         bool done = false;
+        std::chrono::steady_clock::time_point deadline;
     };
     static void CommitTogether(sqlite3* db, const std::vector<Ticket*>& batch);
 

@@ -4,14 +4,44 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ado_connection.h"
 #include "ado_dataset.h"
 #include "db_test_support.h"
 #include "silent_peer.h"
+#include "sqlite_backend.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A connection of its own that holds the file's write lock until it ends,
+// as another process's writer would.
+class WriteLockHolder {
+public:
+    explicit WriteLockHolder(const std::string& file) {
+        sqlite3_open(file.c_str(), &db_);
+        if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            ADD_FAILURE() << "cannot take the write lock: " << sqlite3_errmsg(db_);
+    }
+    ~WriteLockHolder() {
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+    }
+    WriteLockHolder(const WriteLockHolder&) = delete;
+    WriteLockHolder& operator=(const WriteLockHolder&) = delete;
+
+private:
+    sqlite3* db_ = nullptr;
+};
 
 TEST(DatabaseTimeouts, DefaultsAreBounded) {
     TADOConnection connection;
@@ -93,6 +123,45 @@ TEST(DatabaseTimeouts, SqliteWriterGivesUpOnAHeldLock) {
     ds.FieldByName("SessionID").SetAsString("y");
     ds.Post();
     EXPECT_EQ(db.Scalar("SELECT SessionID FROM TollmereUsers"), "y");
+}
+
+// Writers that queue while another waits for a held lock give up within their
+// own time-out: the time in the queue counts against it, and a commit made for
+// the whole queue stops waiting for the lock when its oldest writer must.
+TEST(DatabaseTimeouts, SqliteWritersQueuedBehindALockWaitEndWithinTheirTimeOut) {
+    constexpr int kSeconds = 2;
+    TestDatabase db;
+    db.Exec("INSERT INTO TollmereUsers (UserName) VALUES ('a')");
+    struct Writer {
+        int delayMs;
+        std::unique_ptr<DbBackend> backend;
+        double waited;
+        std::string error;
+    };
+    // The later three arrive while the first waits for the lock.
+    std::vector<Writer> writers;
+    for (int delayMs : {0, 500, 500, 500})
+        writers.push_back({delayMs, OpenSqliteBackend(db.File(), DbTimeouts{1, kSeconds}), 0, ""});
+
+    WriteLockHolder holder(db.File());
+    std::vector<std::thread> threads;
+    for (Writer& w : writers) {
+        threads.emplace_back([&w] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(w.delayMs));
+            const Clock::time_point start = Clock::now();
+            try {
+                w.backend->Execute("UPDATE TollmereUsers SET SessionID = ?", {std::string("x")});
+            } catch (const EDatabaseError& e) {
+                w.error = e.what();
+            }
+            w.waited = SecondsSince(start);
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (const Writer& w : writers) {
+        EXPECT_NE(w.error, "") << "a writer got through a held lock";
+        EXPECT_LT(w.waited, 1.5 * kSeconds) << w.error;
+    }
 }
 
 }  // namespace
