@@ -89,6 +89,47 @@ TEST(DatabaseTimeouts, OdbcStatementOnAServerThatStopsAnsweringEnds) {
     EXPECT_FALSE(ds.Active());
 }
 
+// A server that stops answering costs a caller no more than the setting for
+// the step where it stopped, though FreeTDS itself waits a timed-out statement
+// out twice; a connection given up on fails its next statement at once.
+TEST(DatabaseTimeouts, OdbcWaitsForASilentServerEndWithinTheirOwnSetting) {
+    if (!UseFreeTdsDriver()) GTEST_SKIP() << "FreeTDS ODBC driver not installed";
+    const struct {
+        const char* what;
+        SilentPeer::Silence silence;
+        int loginSeconds, querySeconds;
+        const char* failure;  // the step that gave up
+        int bound;            // the setting that bounds the wait
+    } cases[] = {
+        {"no answer to the log-in", SilentPeer::kFromTheStart, 1, 3, "Cannot connect through ODBC", 1},
+        {"no answer after the log-in", SilentPeer::kAfterLogIn, 3, 1, "Cannot run", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SilentPeer peer(c.silence);
+        TADOConnection connection;
+        connection.SetConnectionString("Provider=SQLOLEDB.1;Data Source=127.0.0.1," + std::to_string(peer.Port()) +
+                                       ";Initial Catalog=Tollmere;User ID=sa;Password=exist");
+        connection.SetConnectionTimeout(c.loginSeconds);
+        connection.SetCommandTimeout(c.querySeconds);
+        TADODataSet ds(connection);
+        ds.SetCommandText("SELECT * FROM [TollmereUsers] WHERE [Deleted] = 0");
+        ds.SetTableName("TollmereUsers");
+        const Clock::time_point start = Clock::now();
+        try {
+            ds.Open();
+            ADD_FAILURE() << "a server that never answers let the call through";
+        } catch (const EDatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.failure), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("Timeout expired"), std::string::npos) << e.what();
+        }
+        if (connection.Connected()) {
+            EXPECT_THROW(ds.Open(), EDatabaseError);
+        }
+        EXPECT_LT(SecondsSince(start), 1.5 * c.bound);
+    }
+}
+
 // Another process's writer holds the file's write lock; ours gives up after
 // the connection's command time-out instead of waiting on. (The SQLite ODBC
 // driver keeps its own lock wait, so this runs on the direct path only.)
