@@ -240,6 +240,9 @@ sqlite3* OpenConnection(const std::string& path) {
             throw EDatabaseError("cannot switch it to write-ahead logging (its folder must be writable)");
         // Each commit is on the disk before the write returns, as before WAL.
         ScalarText(db, "PRAGMA synchronous = FULL");
+        // The log is reused from its start once copied into the database, but
+        // never shrinks by itself while a connection is open, and ours stay open.
+        ScalarText(db, ("PRAGMA journal_size_limit = " + std::to_string(kSqliteWalSizeLimit)).c_str());
     } catch (const EDatabaseError& e) {
         sqlite3_close_v2(db);
         throw EDatabaseError("Cannot open database file '" + path + "': " + e.what());
