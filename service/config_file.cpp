@@ -8,7 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,25 +63,36 @@ void RevealConnectionString(const std::string& stored, const std::string& path, 
     }
 }
 
-// Temporary files are named "<file>.tmp-<pid>-XXXXXX", so the next writer can
-// tell the ones whose writer is gone.
+// Temporary files are named "<file>.tmp-<pid>-XXXXXX" and held locked (flock)
+// by their writer until it has renamed or removed them, so one that nobody
+// holds was left by a writer that died. The process id cannot tell: it is
+// reused, and in a container every writer is process 1.
 std::string TempPrefix(const std::string& path) { return path + ".tmp-"; }
 
-bool ProcessIsGone(const std::string& pid) {
-    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid.size() > 9)
-        return false;
-    return ::kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH;
-}
-
-// A temporary file left by a writer that was killed before its rename. Other
-// names are never touched: "<file>.backup" may be the operator's own copy.
-bool IsLeftover(const std::string& name, const std::string& file) {
-    std::string prefix = TempPrefix(file);
+// Other names are never touched: "<file>.backup" may be the operator's own copy.
+bool IsTempName(const std::string& name, const std::string& file) {
+    const std::string prefix = TempPrefix(file);
     if (name.rfind(prefix, 0) != 0)
         return false;
-    std::string rest = name.substr(prefix.size());
-    size_t dash = rest.find('-');
-    return dash != std::string::npos && ProcessIsGone(rest.substr(0, dash));
+    const std::string rest = name.substr(prefix.size());
+    const size_t dash = rest.find('-');
+    return dash != std::string::npos && dash > 0 && rest.find_first_not_of("0123456789") == dash &&
+           rest.size() - dash - 1 == 6;
+}
+
+bool SameFile(int fd, const std::string& path) {
+    struct stat opened {}, named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+void RemoveIfUnlocked(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, path))
+        ::unlink(path.c_str());
+    ::close(fd);
 }
 
 void RemoveLeftovers(const std::string& path) {
@@ -92,10 +103,26 @@ void RemoveLeftovers(const std::string& path) {
     if (!dir)
         return;  // the write itself will report what is wrong with the folder
     while (dirent* entry = ::readdir(dir)) {
-        if (IsLeftover(entry->d_name, file))
-            ::unlink((std::filesystem::path(folder) / entry->d_name).c_str());
+        if (IsTempName(entry->d_name, file))
+            RemoveIfUnlocked((std::filesystem::path(folder) / entry->d_name).string());
     }
     ::closedir(dir);
+}
+
+// A new temporary file, locked. Another writer's clean-up may take it in the
+// moment before the lock is held; then it is gone, and another is made.
+int CreateLockedTemp(const std::string& path, std::string& temp) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        temp = TempPrefix(path) + std::to_string(::getpid()) + "-XXXXXX";
+        int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0)
+            throw FileError("Cannot create configuration file", path, errno);
+        if (::flock(fd, LOCK_EX) == 0 && SameFile(fd, temp))
+            return fd;
+        ::close(fd);
+    }
+    throw std::runtime_error("Cannot create configuration file '" + path +
+                             "': its temporary files were removed as soon as they were made");
 }
 
 void WriteAll(int fd, const std::string& text, const std::string& path) {
@@ -149,10 +176,8 @@ void WriteConfigFile(const std::string& path, const std::string& connectionStrin
                        std::to_string(dataSourceType) + "\r\n";
 
     RemoveLeftovers(path);
-    std::string temp = TempPrefix(path) + std::to_string(::getpid()) + "-XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        throw FileError("Cannot create configuration file", path, errno);
+    std::string temp;
+    int fd = CreateLockedTemp(path, temp);
     try {
         // The replacement keeps the old file's permissions, so operators who
         // mend the file by hand can still read it; a new file gets the usual 0644.
@@ -164,14 +189,17 @@ void WriteConfigFile(const std::string& path, const std::string& connectionStrin
         if (::fsync(fd) != 0)
             throw FileError("Cannot write configuration file", path, errno);
     } catch (...) {
-        ::close(fd);
         ::unlink(temp.c_str());
+        ::close(fd);
         throw;
     }
-    ::close(fd);
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int err = errno;
+    // Renamed or removed while still locked, so no other writer's clean-up
+    // takes the file first.
+    const bool renamed = ::rename(temp.c_str(), path.c_str()) == 0;
+    const int err = errno;
+    if (!renamed)
         ::unlink(temp.c_str());
+    ::close(fd);
+    if (!renamed)
         throw FileError("Cannot replace configuration file", path, err);
-    }
 }

@@ -23,6 +23,7 @@ std::optional<StoredConfig> ReadConfigFile(const std::string& path);
 
 // Replaces the file whole with the two lines "ZKConnStr=<protected>" and
 // "DSType=<n>", each ended by CR LF. Written beside it first and renamed over
-// it, so a crash never leaves half a file; temporary files that writers killed
-// before their rename left behind are removed at the next write.
+// it, so a crash never leaves half a file. A writer holds its temporary file
+// locked until the rename; unlocked ones, left by writers killed before their
+// rename, are removed at the next write.
 void WriteConfigFile(const std::string& path, const std::string& connectionString, int dataSourceType);

@@ -4,7 +4,6 @@
 #include "text_lines.h"
 
 #include <cctype>
-#include <stdexcept>
 
 namespace {
 
@@ -23,21 +22,6 @@ std::optional<size_t> FindKey(const std::vector<std::string>& lines, std::string
             return i;
     }
     return std::nullopt;
-}
-
-// The connection takes the last of repeated keys, and a quoted value may hide
-// a ";" that the line split above cut at; either way the folder would guard
-// one "Data Source" while the connection opened another.
-void CheckEachKeyOnce(const std::string& connectionString) {
-    std::vector<std::string> seen;
-    for (const auto& [key, value] : ParseConnectionString(connectionString)) {
-        for (const std::string& earlier : seen) {
-            if (SameTextIgnoringCase(earlier, key))
-                throw std::runtime_error("The connection string names \"" + key +
-                                         "\" more than once; give each setting once");
-        }
-        seen.push_back(key);
-    }
 }
 
 }  // namespace
@@ -67,6 +51,8 @@ std::string PrefixDataSource(std::string_view connectionString, std::string_view
     std::string result;
     for (const auto& line : lines)
         result += line + ";";
-    CheckEachKeyOnce(result);
+    // A quoted value may hide a ";" that the split above cut at, making a
+    // second entry the connection would use instead of the one with the folder.
+    RequireEachKeyOnce(result);
     return result;
 }

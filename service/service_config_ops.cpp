@@ -1,6 +1,7 @@
 // The two database-configuration operations of TTollmereServiceImpl.
 #include "tollmere_service_impl.h"
 
+#include "connection_string.h"
 #include "data_source_path.h"
 
 #include <stdexcept>
@@ -94,6 +95,9 @@ std::unique_ptr<TDatabaseConfig> TTollmereServiceImpl::SetDatabaseConfig(const s
         std::string candidate = NewConnectionString;
         if (NewDataSourceType == zkdstAccess)
             candidate = PrefixDataSource(candidate, dm.GetModuleFolder());
+        // Of a key named twice the connection takes the last, which an operator
+        // reading the stored string may overlook, whatever the type.
+        RequireEachKeyOnce(candidate);
 
         Reconnect(dm.ADOConnection1, candidate);
         if (!dm.ADOConnection1.Connected()) {

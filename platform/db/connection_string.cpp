@@ -92,6 +92,15 @@ std::string ConnectionStringValue(const std::string& text, const std::string& ke
     return found;
 }
 
+void RequireEachKeyOnce(const std::string& text) {
+    std::vector<std::string> seen;
+    for (const auto& [key, value] : ParseConnectionString(text)) {
+        if (std::find(seen.begin(), seen.end(), Lower(key)) != seen.end())
+            throw EDatabaseError("The connection string names \"" + key + "\" more than once; give each setting once");
+        seen.push_back(Lower(key));
+    }
+}
+
 std::string OdbcAttribute(const std::string& name, const std::string& value) {
     if (value.find('\0') != std::string::npos)
         throw EDatabaseError("Connection string value for " + name + " holds a NUL character");

@@ -14,6 +14,11 @@ std::vector<std::pair<std::string, std::string>> ParseConnectionString(const std
 // The value of `key` (matched without regard to case; the last one wins), or "".
 std::string ConnectionStringValue(const std::string& text, const std::string& key);
 
+// Throws EDatabaseError "The connection string names "<key>" more than once;
+// ..." for a key given twice (in any letter case): the connection takes the
+// last, while whoever reads the string may see the first.
+void RequireEachKeyOnce(const std::string& text);
+
 struct DatabaseTarget {
     enum Kind { kSqliteFile, kOdbc } kind = kSqliteFile;
     std::string sqlitePath;        // kSqliteFile: the database file

@@ -4,8 +4,10 @@
 #include <sqlext.h>
 
 #include <deque>
+#include <optional>
 
 #include "odbc_scrub.h"
+#include "odbc_worker.h"
 
 namespace {
 
@@ -82,6 +84,25 @@ DbValue ReadValue(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT type) {
     }
 }
 
+// The environment and connection handles of one connection; the connection
+// is closed and both freed with the last statement or call that uses them.
+struct OdbcHandles {
+    OdbcHandles() = default;
+    ~OdbcHandles() {
+        if (connected) SQLDisconnect(dbc);
+        if (dbc) SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        if (env) SQLFreeHandle(SQL_HANDLE_ENV, env);
+    }
+    OdbcHandles(const OdbcHandles&) = delete;
+    OdbcHandles& operator=(const OdbcHandles&) = delete;
+
+    SQLHENV env = nullptr;
+    SQLHDBC dbc = nullptr;
+    bool connected = false;
+};
+
+using Handles = std::shared_ptr<OdbcHandles>;
+
 // Parameter values must stay in place until the statement has run.
 struct ParamSlot {
     SQLBIGINT integer = 0;
@@ -93,10 +114,11 @@ struct ParamSlot {
 
 class OdbcStatement {
 public:
-    OdbcStatement(SQLHDBC dbc, int querySeconds) {
-        if (!Ok(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt_)))
-            throw EDatabaseError("Cannot make an ODBC statement: " + Diagnostics(SQL_HANDLE_DBC, dbc));
-        // A driver that cannot time statements out still runs them.
+    OdbcStatement(Handles handles, int querySeconds) : handles_(std::move(handles)) {
+        if (!Ok(SQLAllocHandle(SQL_HANDLE_STMT, handles_->dbc, &stmt_)))
+            throw EDatabaseError("Cannot make an ODBC statement: " + Diagnostics(SQL_HANDLE_DBC, handles_->dbc));
+        // A driver that cannot time statements out still runs them; one that
+        // can ends a statement that the caller gave up on at last.
         SQLSetStmtAttr(stmt_, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(querySeconds)),
                        0);
     }
@@ -206,35 +228,119 @@ private:
               "Cannot bind a parameter of", sql);
     }
 
+    Handles handles_;  // outlives the statement handle
     SQLHSTMT stmt_ = nullptr;
     std::deque<ParamSlot> slots_;
 };
 
-class OdbcCursor : public DbCursor {
-public:
-    OdbcCursor(SQLHDBC dbc, int querySeconds, const std::string& sql, const std::vector<DbValue>& params)
-        : st_(dbc, querySeconds) {
-        st_.Run(sql, params);
-        if (st_.SkipToRows()) st_.Describe(columns_, types_);
-        else done_ = true;
-    }
+// The work below runs on the connection's worker thread, and owns or shares
+// all it touches, since its caller may have stopped waiting for it.
 
-    const std::vector<std::string>& Columns() const override { return columns_; }
-
-    bool Fetch(std::vector<DbValue>& row) override {
-        if (done_ || !st_.FetchRow(types_, row)) {
-            done_ = true;
-            return false;
-        }
-        return true;
-    }
-
-private:
-    OdbcStatement st_;
-    std::vector<std::string> columns_;
-    std::vector<SQLSMALLINT> types_;
-    bool done_ = false;
+// A statement run and positioned at its first result with columns, if any.
+struct OpenResult {
+    std::unique_ptr<OdbcStatement> statement;
+    std::vector<std::string> columns;
+    std::vector<SQLSMALLINT> types;
+    bool done = false;
 };
+
+std::shared_ptr<OpenResult> OpenOn(const Handles& handles, int querySeconds, const std::string& sql,
+                                   const std::vector<DbValue>& params) {
+    auto open = std::make_shared<OpenResult>();
+    open->statement = std::make_unique<OdbcStatement>(handles, querySeconds);
+    open->statement->Run(sql, params);
+    if (open->statement->SkipToRows()) open->statement->Describe(open->columns, open->types);
+    else open->done = true;
+    return open;
+}
+
+QueryResult QueryOn(const Handles& handles, int querySeconds, const std::string& sql,
+                    const std::vector<DbValue>& params) {
+    OdbcStatement st(handles, querySeconds);
+    st.Run(sql, params);
+    return st.SkipToRows() ? st.ReadAll() : QueryResult{};
+}
+
+int64_t ExecuteOn(const Handles& handles, int querySeconds, const std::string& sql,
+                  const std::vector<DbValue>& params) {
+    OdbcStatement st(handles, querySeconds);
+    if (!st.Run(sql, params)) return 0;
+    SQLLEN rows = 0;
+    st.Check(SQLRowCount(st.Handle(), &rows), "Cannot count the rows changed by", sql);
+    return rows;
+}
+
+bool IsSqlite(const std::string& dbms) { return dbms.find("SQLite") != std::string::npos; }
+
+int64_t FirstInteger(const QueryResult& result, const std::string& sql) {
+    if (result.rows.empty() || result.rows[0].empty() || DbIsNull(result.rows[0][0]))
+        throw EDatabaseError("No key came back for \"" + sql + "\"");
+    return DbToInteger(result.rows[0][0]);
+}
+
+// The new key comes from the same connection (SQLite) or the same batch
+// (SQL Server), so other writers' rows never answer for ours.
+int64_t InsertOn(const Handles& handles, int querySeconds, const std::string& dbms, const std::string& sql,
+                 const std::vector<DbValue>& params) {
+    if (IsSqlite(dbms)) {
+        ExecuteOn(handles, querySeconds, sql, params);
+        return FirstInteger(QueryOn(handles, querySeconds, "SELECT last_insert_rowid()", {}), sql);
+    }
+    if (dbms.find("SQL Server") != std::string::npos)
+        return FirstInteger(QueryOn(handles, querySeconds, sql + "; SELECT CAST(SCOPE_IDENTITY() AS BIGINT)", params),
+                            sql);
+    throw EDatabaseError("Cannot learn the key of a new row on database system '" + dbms + "'");
+}
+
+std::vector<std::string> TableNamesOn(const Handles& handles, int querySeconds, const std::string& dbms) {
+    OdbcStatement st(handles, querySeconds);
+    SQLCHAR tableType[] = "TABLE";
+    st.Check(SQLTables(st.Handle(), nullptr, 0, nullptr, 0, nullptr, 0, tableType, SQL_NTS),
+             "Cannot list the tables", "");
+    std::vector<std::string> names;
+    for (const auto& row : st.ReadAll().rows) {
+        std::string name = DbToString(row.at(2));
+        if (IsSqlite(dbms) && name.rfind("sqlite_", 0) == 0) continue;  // SQLite's own tables
+        names.push_back(name);
+    }
+    return names;
+}
+
+std::string Bracketed(const std::string& name) {
+    std::string quoted = "[";
+    for (char c : name) {
+        quoted += c;
+        if (c == ']') quoted += ']';
+    }
+    return quoted + "]";
+}
+
+// A one-column primary key, for drivers that do not flag auto-increment columns.
+std::string PrimaryKeyColumnOn(const Handles& handles, int querySeconds, std::string table) {
+    OdbcStatement st(handles, querySeconds);
+    st.Check(SQLPrimaryKeys(st.Handle(), nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(table.data()),
+                            SQL_NTS),
+             "Cannot read the primary key of", table);
+    QueryResult keys = st.ReadAll();
+    return keys.rows.size() == 1 ? DbToString(keys.rows[0].at(3)) : "";
+}
+
+std::string AutoIncrementColumnOn(const Handles& handles, int querySeconds, const std::string& table) {
+    OdbcStatement st(handles, querySeconds);
+    st.Run("SELECT * FROM " + Bracketed(table) + " WHERE 1 = 0", {});
+    SQLSMALLINT count = 0;
+    SQLNumResultCols(st.Handle(), &count);
+    for (SQLUSMALLINT i = 1; i <= count; ++i) {
+        SQLLEN autoUnique = SQL_FALSE;
+        SQLCHAR name[256] = {};
+        SQLSMALLINT length = 0;
+        if (Ok(SQLColAttribute(st.Handle(), i, SQL_DESC_AUTO_UNIQUE_VALUE, nullptr, 0, nullptr, &autoUnique)) &&
+            autoUnique == SQL_TRUE &&
+            Ok(SQLColAttribute(st.Handle(), i, SQL_DESC_NAME, name, sizeof name, &length, nullptr)))
+            return reinterpret_cast<char*>(name);
+    }
+    return PrimaryKeyColumnOn(handles, querySeconds, table);
+}
 
 // Sets a connection attribute that takes a number; a driver without it
 // keeps its own behaviour.
@@ -242,97 +348,53 @@ void SetConnectNumber(SQLHDBC dbc, SQLINTEGER attribute, int value) {
     SQLSetConnectAttr(dbc, attribute, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(value)), 0);
 }
 
-class OdbcBackend : public DbBackend {
+// Logs in; answers the database system's name.
+std::string ConnectOn(OdbcHandles& handles, const DatabaseTarget& target, const DbTimeouts& timeouts) {
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handles.env);
+    SQLSetEnvAttr(handles.env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, handles.env, &handles.dbc);
+    // The driver's own bounds end the work that a caller gave up on.
+    SetConnectNumber(handles.dbc, SQL_ATTR_LOGIN_TIMEOUT, timeouts.loginSeconds);
+    SetConnectNumber(handles.dbc, SQL_ATTR_CONNECTION_TIMEOUT, timeouts.querySeconds);
+    std::string connect = target.odbcConnect;
+    SQLRETURN rc = SQLDriverConnect(handles.dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS,
+                                    nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    if (!Ok(rc))
+        throw EDatabaseError(ScrubPassword("Cannot connect through ODBC (" + target.odbcDescription +
+                                           "): " + Diagnostics(SQL_HANDLE_DBC, handles.dbc)));
+    handles.connected = true;
+    SQLCHAR name[128] = {};
+    SQLSMALLINT length = 0;
+    SQLGetInfo(handles.dbc, SQL_DBMS_NAME, name, sizeof name, &length);
+    return reinterpret_cast<char*>(name);
+}
+
+std::string RunWhat(const std::string& sql) { return "Cannot run \"" + sql + "\""; }
+
+class OdbcCursor : public DbCursor {
 public:
-    OdbcBackend(const DatabaseTarget& target, const DbTimeouts& timeouts) : querySeconds_(timeouts.querySeconds) {
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
-        SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
-        // A server that accepts and never answers would otherwise hold the
-        // calling thread for as long as the system keeps the connection.
-        SetConnectNumber(dbc_, SQL_ATTR_LOGIN_TIMEOUT, timeouts.loginSeconds);
-        SetConnectNumber(dbc_, SQL_ATTR_CONNECTION_TIMEOUT, timeouts.querySeconds);
-        std::string connect = target.odbcConnect;
-        SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS,
-                                        nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
-        if (!Ok(rc)) {
-            std::string message = ScrubPassword("Cannot connect through ODBC (" + target.odbcDescription +
-                                                "): " + Diagnostics(SQL_HANDLE_DBC, dbc_));
-            Free();
-            throw EDatabaseError(message);
+    OdbcCursor(std::shared_ptr<OdbcWorker> worker, int querySeconds, std::shared_ptr<OpenResult> open)
+        : worker_(std::move(worker)), querySeconds_(querySeconds), open_(std::move(open)) {}
+    ~OdbcCursor() override { worker_->Post([open = std::move(open_)] {}); }
+    OdbcCursor(const OdbcCursor&) = delete;
+    OdbcCursor& operator=(const OdbcCursor&) = delete;
+
+    const std::vector<std::string>& Columns() const override { return open_->columns; }
+
+    bool Fetch(std::vector<DbValue>& row) override {
+        if (open_->done) return false;
+        auto next = worker_->Call<std::optional<std::vector<DbValue>>>(
+            "Cannot fetch a row of query", querySeconds_, [open = open_]() -> std::optional<std::vector<DbValue>> {
+                std::vector<DbValue> fetched;
+                if (!open->statement->FetchRow(open->types, fetched)) return std::nullopt;
+                return fetched;
+            });
+        if (!next) {
+            open_->done = true;
+            return false;
         }
-        connected_ = true;
-        SQLCHAR name[128] = {};
-        SQLSMALLINT length = 0;
-        SQLGetInfo(dbc_, SQL_DBMS_NAME, name, sizeof name, &length);
-        dbms_ = reinterpret_cast<char*>(name);
-    }
-    OdbcBackend(const OdbcBackend&) = delete;
-    OdbcBackend& operator=(const OdbcBackend&) = delete;
-    ~OdbcBackend() override { Free(); }
-
-    std::unique_ptr<DbCursor> Select(const std::string& sql, const std::vector<DbValue>& params) override {
-        return std::make_unique<OdbcCursor>(dbc_, querySeconds_, sql, params);
-    }
-
-    int64_t Execute(const std::string& sql, const std::vector<DbValue>& params) override {
-        OdbcStatement st(dbc_, querySeconds_);
-        if (!st.Run(sql, params)) return 0;
-        SQLLEN rows = 0;
-        st.Check(SQLRowCount(st.Handle(), &rows), "Cannot count the rows changed by", sql);
-        return rows;
-    }
-
-    // The new key comes from the same connection (SQLite) or the same batch
-    // (SQL Server), so other writers' rows never answer for ours.
-    int64_t Insert(const std::string& sql, const std::vector<DbValue>& params) override {
-        if (IsSqlite()) {
-            Execute(sql, params);
-            return FirstInteger(Query("SELECT last_insert_rowid()", {}), sql);
-        }
-        if (dbms_.find("SQL Server") != std::string::npos)
-            return FirstInteger(Query(sql + "; SELECT CAST(SCOPE_IDENTITY() AS BIGINT)", params), sql);
-        throw EDatabaseError("Cannot learn the key of a new row on database system '" + dbms_ + "'");
-    }
-
-    std::vector<std::string> TableNames() override {
-        OdbcStatement st(dbc_, querySeconds_);
-        SQLCHAR tableType[] = "TABLE";
-        st.Check(SQLTables(st.Handle(), nullptr, 0, nullptr, 0, nullptr, 0, tableType, SQL_NTS),
-                 "Cannot list the tables", "");
-        std::vector<std::string> names;
-        for (const auto& row : st.ReadAll().rows) {
-            std::string name = DbToString(row.at(2));
-            if (IsSqlite() && name.rfind("sqlite_", 0) == 0) continue;  // SQLite's own tables
-            names.push_back(name);
-        }
-        return names;
-    }
-
-    std::string AutoIncrementColumn(const std::string& table) override {
-        OdbcStatement st(dbc_, querySeconds_);
-        st.Run("SELECT * FROM " + QuoteName(table) + " WHERE 1 = 0", {});
-        SQLSMALLINT count = 0;
-        SQLNumResultCols(st.Handle(), &count);
-        for (SQLUSMALLINT i = 1; i <= count; ++i) {
-            SQLLEN autoUnique = SQL_FALSE;
-            SQLCHAR name[256] = {};
-            SQLSMALLINT length = 0;
-            if (Ok(SQLColAttribute(st.Handle(), i, SQL_DESC_AUTO_UNIQUE_VALUE, nullptr, 0, nullptr, &autoUnique)) &&
-                autoUnique == SQL_TRUE &&
-                Ok(SQLColAttribute(st.Handle(), i, SQL_DESC_NAME, name, sizeof name, &length, nullptr)))
-                return reinterpret_cast<char*>(name);
-        }
-        return PrimaryKeyColumn(table);
-    }
-
-    std::string QuoteName(const std::string& name) const override {
-        std::string quoted = "[";
-        for (char c : name) {
-            quoted += c;
-            if (c == ']') quoted += ']';
-        }
-        return quoted + "]";
+        row = std::move(*next);
+        return true;
     }
 
     std::string SameValue(const std::string& column, const DbValue& value,
@@ -341,37 +403,64 @@ public:
     }
 
 private:
-    bool IsSqlite() const { return dbms_.find("SQLite") != std::string::npos; }
-
-    // A one-column primary key, for drivers that do not flag auto-increment columns.
-    std::string PrimaryKeyColumn(const std::string& table) {
-        OdbcStatement st(dbc_, querySeconds_);
-        std::string t = table;
-        st.Check(SQLPrimaryKeys(st.Handle(), nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(t.data()),
-                                SQL_NTS),
-                 "Cannot read the primary key of", table);
-        QueryResult keys = st.ReadAll();
-        return keys.rows.size() == 1 ? DbToString(keys.rows[0].at(3)) : "";
-    }
-
-    static int64_t FirstInteger(const QueryResult& result, const std::string& sql) {
-        if (result.rows.empty() || result.rows[0].empty() || DbIsNull(result.rows[0][0]))
-            throw EDatabaseError("No key came back for \"" + sql + "\"");
-        return DbToInteger(result.rows[0][0]);
-    }
-
-    void Free() {
-        if (connected_) SQLDisconnect(dbc_);
-        connected_ = false;
-        if (dbc_) SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
-        if (env_) SQLFreeHandle(SQL_HANDLE_ENV, env_);
-        dbc_ = env_ = nullptr;
-    }
-
+    std::shared_ptr<OdbcWorker> worker_;
     int querySeconds_;
-    SQLHENV env_ = nullptr;
-    SQLHDBC dbc_ = nullptr;
-    bool connected_ = false;
+    std::shared_ptr<OpenResult> open_;
+};
+
+// Every call waits at most its time-out: the log-in the log-in time-out, any
+// other call the query time-out, however long the driver goes on.
+class OdbcBackend : public DbBackend {
+public:
+    OdbcBackend(const DatabaseTarget& target, const DbTimeouts& timeouts)
+        : worker_(std::make_shared<OdbcWorker>()), handles_(std::make_shared<OdbcHandles>()),
+          querySeconds_(timeouts.querySeconds) {
+        dbms_ = worker_->Call<std::string>(
+            ScrubPassword("Cannot connect through ODBC (" + target.odbcDescription + ")"), timeouts.loginSeconds,
+            [handles = handles_, target, timeouts] { return ConnectOn(*handles, target, timeouts); });
+    }
+    ~OdbcBackend() override { worker_->Post([handles = std::move(handles_)] {}); }
+    OdbcBackend(const OdbcBackend&) = delete;
+    OdbcBackend& operator=(const OdbcBackend&) = delete;
+
+    std::unique_ptr<DbCursor> Select(const std::string& sql, const std::vector<DbValue>& params) override {
+        auto open = worker_->Call<std::shared_ptr<OpenResult>>(
+            RunWhat(sql), querySeconds_,
+            [handles = handles_, q = querySeconds_, sql, params] { return OpenOn(handles, q, sql, params); });
+        return std::make_unique<OdbcCursor>(worker_, querySeconds_, std::move(open));
+    }
+
+    int64_t Execute(const std::string& sql, const std::vector<DbValue>& params) override {
+        return worker_->Call<int64_t>(
+            RunWhat(sql), querySeconds_,
+            [handles = handles_, q = querySeconds_, sql, params] { return ExecuteOn(handles, q, sql, params); });
+    }
+
+    int64_t Insert(const std::string& sql, const std::vector<DbValue>& params) override {
+        return worker_->Call<int64_t>(RunWhat(sql), querySeconds_,
+                                      [handles = handles_, q = querySeconds_, dbms = dbms_, sql, params] {
+                                          return InsertOn(handles, q, dbms, sql, params);
+                                      });
+    }
+
+    std::vector<std::string> TableNames() override {
+        return worker_->Call<std::vector<std::string>>(
+            "Cannot list the tables", querySeconds_,
+            [handles = handles_, q = querySeconds_, dbms = dbms_] { return TableNamesOn(handles, q, dbms); });
+    }
+
+    std::string AutoIncrementColumn(const std::string& table) override {
+        return worker_->Call<std::string>(
+            "Cannot read the key of " + table, querySeconds_,
+            [handles = handles_, q = querySeconds_, table] { return AutoIncrementColumnOn(handles, q, table); });
+    }
+
+    std::string QuoteName(const std::string& name) const override { return Bracketed(name); }
+
+private:
+    std::shared_ptr<OdbcWorker> worker_;
+    Handles handles_;  // released on the worker, after any call still running there
+    int querySeconds_;
     std::string dbms_;
 };
 

@@ -6,5 +6,7 @@
 #include "connection_string.h"
 
 // Throws EDatabaseError with the driver's message; never shows the password.
-// The log-in and every statement give up after their time-outs (0: no limit).
+// A caller waits at most the log-in time-out for the log-in and the query
+// time-out for any other call (0: no limit), however long the driver waits on;
+// after a time-out the connection fails every further call at once.
 std::unique_ptr<DbBackend> OpenOdbcBackend(const DatabaseTarget& target, const DbTimeouts& timeouts);

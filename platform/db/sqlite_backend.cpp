@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <thread>
 
 #include "sqlite_shared_file.h"
 
@@ -10,6 +13,20 @@ namespace {
 
 // The longest a statement waits for a lock when the query time-out sets no bound.
 constexpr int kDefaultLockWaitSeconds = 30;
+
+using Clock = std::chrono::steady_clock;
+
+// SQLite's busy handler: waits for another connection's lock until the
+// deadline that `context` points to. A deadline rather than a span, so that a
+// call that meets locks at several steps, or after queueing, still ends on time.
+int WaitForLockUntil(void* context, int attempts) {
+    const Clock::time_point deadline = *static_cast<const Clock::time_point*>(context);
+    const Clock::duration left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return 0;
+    const std::chrono::milliseconds pause(1 << std::min(attempts, 6));  // 1 ms doubling to 64 ms
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, left));
+    return 1;
+}
 
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -108,13 +125,20 @@ private:
 
 class SqliteBackend : public DbBackend {
 public:
-    SqliteBackend(std::shared_ptr<SqliteSharedFile> file, sqlite3* db, int lockWaitMs)
-        : file_(std::move(file)), db_(db), lockWaitMs_(lockWaitMs) {}
-    ~SqliteBackend() override { file_->GiveBack(db_); }
+    SqliteBackend(std::shared_ptr<SqliteSharedFile> file, sqlite3* db, std::chrono::seconds lockWait)
+        : file_(std::move(file)), db_(db), lockWait_(lockWait) {
+        sqlite3_busy_handler(db_, WaitForLockUntil, &lockDeadline_);
+    }
+    ~SqliteBackend() override {
+        sqlite3_busy_timeout(db_, kDefaultLockWaitSeconds * 1000);  // the handler reads a member of ours
+        file_->GiveBack(db_);
+    }
     SqliteBackend(const SqliteBackend&) = delete;
     SqliteBackend& operator=(const SqliteBackend&) = delete;
 
+    // A cursor meets a lock, if at all, at its first step, which follows at once.
     std::unique_ptr<DbCursor> Select(const std::string& sql, const std::vector<DbValue>& params) override {
+        StartWaiting();
         return std::make_unique<SqliteCursor>(db_, sql, params);
     }
 
@@ -177,19 +201,24 @@ private:
         }
     }
 
+    // Each call may wait for locks for the query time-out, all its steps together.
+    void StartWaiting() { lockDeadline_ = Clock::now() + lockWait_; }
+
     // A writer that began as a reader could find its snapshot stale when it
     // asks for the lock, and then fail instead of waiting; so every write goes
     // through the file's queue, whose transactions take the lock at their start.
     template <class Work>
     int64_t Write(Work work) {
         int64_t result = 0;
-        file_->Write(db_, [&](sqlite3* db) { result = work(db); }, lockWaitMs_);
+        StartWaiting();
+        file_->Write(db_, [&](sqlite3* db) { result = work(db); }, lockDeadline_);
         return result;
     }
 
     std::shared_ptr<SqliteSharedFile> file_;
     sqlite3* db_;
-    int lockWaitMs_;
+    std::chrono::seconds lockWait_;
+    Clock::time_point lockDeadline_;  // read by the connection's busy handler
 };
 
 std::string ScalarText(sqlite3* db, const char* sql) {
@@ -216,6 +245,9 @@ sqlite3* OpenConnection(const std::string& path) {
             throw EDatabaseError("cannot switch it to write-ahead logging (its folder must be writable)");
         // Each commit is on the disk before the write returns, as before WAL.
         ScalarText(db, "PRAGMA synchronous = FULL");
+        // The log is reused from its start once copied into the database, but
+        // never shrinks by itself while a connection is open, and ours stay open.
+        ScalarText(db, ("PRAGMA journal_size_limit = " + std::to_string(kSqliteWalSizeLimit)).c_str());
     } catch (const EDatabaseError& e) {
         sqlite3_close_v2(db);
         throw EDatabaseError("Cannot open database file '" + path + "': " + e.what());
@@ -229,7 +261,6 @@ std::unique_ptr<DbBackend> OpenSqliteBackend(const std::string& path, const DbTi
     std::shared_ptr<SqliteSharedFile> file = SqliteSharedFile::For(path);
     sqlite3* db = file->TakeIdle();
     if (!db) db = OpenConnection(path);
-    const int lockWaitMs = (timeouts.querySeconds > 0 ? timeouts.querySeconds : kDefaultLockWaitSeconds) * 1000;
-    sqlite3_busy_timeout(db, lockWaitMs);
-    return std::make_unique<SqliteBackend>(std::move(file), db, lockWaitMs);
+    const std::chrono::seconds lockWait(timeouts.querySeconds > 0 ? timeouts.querySeconds : kDefaultLockWaitSeconds);
+    return std::make_unique<SqliteBackend>(std::move(file), db, lockWait);
 }

@@ -4,7 +4,14 @@
 // and connections kept for reuse (sqlite_shared_file.h).
 #pragma once
 
+#include <cstdint>
+
 #include "backend.h"
+
+// The size the file's write-ahead log is cut back to once it has been copied
+// into the database; a reader that keeps its snapshot long lets it grow
+// past that meanwhile.
+inline constexpr uintmax_t kSqliteWalSizeLimit = 4u << 20;
 
 // Throws EDatabaseError "Could not find file '<path>'." when there is no file.
 // Lock waits are bounded by the query time-out (30 s when it is 0).

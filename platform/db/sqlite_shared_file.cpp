@@ -71,16 +71,20 @@ void SqliteSharedFile::GiveBack(sqlite3* db) {
     sqlite3_close_v2(db);
 }
 
-void SqliteSharedFile::Write(sqlite3* db, const std::function<void(sqlite3*)>& write, int waitMs) {
-    Ticket mine{&write, nullptr, false};
+void SqliteSharedFile::Write(sqlite3* db, const std::function<void(sqlite3*)>& write,
+                             std::chrono::steady_clock::time_point& deadline) {
+    Ticket mine{&write, nullptr, false, deadline};
+    const auto waitSeconds = std::chrono::round<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
     std::unique_lock<std::mutex> lock(queueLock_);
     queue_.push_back(&mine);
-    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     while (!mine.done) {
         if (!committing_) {
             committing_ = true;
             std::vector<Ticket*> batch(queue_.begin(), queue_.end());
             queue_.clear();
+            // Each writer's time in the queue counts against its time-out, so
+            // the lock is waited for only as long as the oldest of them may.
+            for (Ticket* t : batch) deadline = std::min(deadline, t->deadline);
             lock.unlock();
             CommitTogether(db, batch);
             lock.lock();
@@ -89,12 +93,12 @@ void SqliteSharedFile::Write(sqlite3* db, const std::function<void(sqlite3*)>& w
             queueMoved_.notify_all();
             continue;
         }
-        if (queueMoved_.wait_until(lock, giveUpAt) != std::cv_status::timeout || mine.done) continue;
+        if (queueMoved_.wait_until(lock, mine.deadline) != std::cv_status::timeout || mine.done) continue;
         auto queued = std::find(queue_.begin(), queue_.end(), &mine);
         if (queued == queue_.end()) continue;  // taken into a commit already: wait for it
         queue_.erase(queued);
         throw EDatabaseError("Cannot write to database file '" + path_ + "': other writers held it for " +
-                             std::to_string(waitMs / 1000) + " s");
+                             std::to_string(waitSeconds.count()) + " s");
     }
     if (mine.error) std::rethrow_exception(mine.error);
 }

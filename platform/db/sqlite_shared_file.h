@@ -42,14 +42,18 @@ public:
     // stands or fails alone: it returns exactly when the write is committed.
     // A write may run more than once, when another's failure undid it; only
     // its last run counts. Throws the write's own error, the commit's, or
-    // EDatabaseError when the queue did not move for `waitMs`.
-    void Write(sqlite3* db, const std::function<void(sqlite3*)>& write, int waitMs);
+    // EDatabaseError when the queue did not move by `deadline`. The busy
+    // handler of `db` must wait for locks until `deadline`; a commit made for
+    // others too moves it to the earliest of their deadlines.
+    void Write(sqlite3* db, const std::function<void(sqlite3*)>& write,
+               std::chrono::steady_clock::time_point& deadline);
 
 private:
     struct Ticket {
         const std::function<void(sqlite3*)>* write;
         std::exception_ptr error;
         bool done = false;
+        std::chrono::steady_clock::time_point deadline;
     };
     static void CommitTogether(sqlite3* db, const std::vector<Ticket*>& batch);
     static std::vector<Ticket*> CommitOnce(sqlite3* db, const std::vector<Ticket*>& writes);

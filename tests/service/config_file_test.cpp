@@ -9,8 +9,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
+#include <stdexcept>
+#include <vector>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -165,25 +172,72 @@ TEST_F(ConfigFileTest, KeyStoreFaultsAreNamedAndNoKeyIsMade) {
     EXPECT_EQ(ReadConfigFile(path_)->protectionProblem, "");
 }
 
+// Another process that holds a file locked, as a writer at work holds its
+// temporary file, until the object goes and kills it, as a writer may die.
+class LockingProcess {
+public:
+    explicit LockingProcess(const std::string& file) {
+        int ready[2];
+        if (pipe(ready) != 0) throw std::runtime_error("pipe");
+        pid_ = fork();
+        if (pid_ == 0) {
+            int fd = open(file.c_str(), O_RDWR | O_CREAT, 0600);
+            char byte = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'L' : 'E';
+            (void)!write(ready[1], &byte, 1);
+            for (;;) pause();
+        }
+        close(ready[1]);
+        char byte = 0;
+        EXPECT_EQ(read(ready[0], &byte, 1), 1);
+        EXPECT_EQ(byte, 'L') << "the child could not lock " << file;
+        close(ready[0]);
+    }
+    ~LockingProcess() {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    LockingProcess(const LockingProcess&) = delete;
+    LockingProcess& operator=(const LockingProcess&) = delete;
+
+private:
+    pid_t pid_ = -1;
+};
+
 // A writer killed between creating its temporary file and renaming it leaves
-// the file behind; the next write removes it, and only such files.
-TEST_F(ConfigFileTest, TheNextWriteRemovesTemporaryFilesOfWritersThatAreGone) {
+// the file behind, unlocked; the next write removes such files, whatever
+// process id their name carries (in a container every writer is process 1),
+// and only those.
+TEST_F(ConfigFileTest, TheNextWriteRemovesTemporaryFilesThatNoWriterHolds) {
     pid_t gone = fork();
     if (gone == 0) _exit(0);
     ASSERT_GT(gone, 0);
     waitpid(gone, nullptr, 0);
-    const std::string leftover = path_ + ".tmp-" + std::to_string(gone) + "-a1B2c3";
-    const std::string kept[] = {
-        path_ + ".tmp-" + std::to_string(getpid()) + "-x9Y8z7",  // a writer of this process, still at work
-        path_ + ".backup",                                         // the operator's own
-        path_ + ".tmp-notapid-abcdef",
+    const std::string pid = std::to_string(getpid());
+    const struct {
+        std::string name;
+        bool locked;  // by a live writer in another process
+        bool kept;
+    } files[] = {
+        {path_ + ".tmp-" + pid + "-x9Y8z7", false, false},                    // this process id, but nobody's
+        {path_ + ".tmp-" + std::to_string(gone) + "-a1B2c3", false, false},  // its writer is gone
+        {path_ + ".tmp-" + std::to_string(gone) + "-d4E5f6", true, true},    // a writer at work
+        {path_ + ".tmp-" + pid + "-g7H8i9", true, true},
+        {path_ + ".backup", false, true},  // the operator's own
+        {path_ + ".tmp-notapid-abcdef", false, true},
     };
     WriteRaw("ZKConnStr=x\r\nDSType=1\r\n");
-    for (const std::string& name : kept) std::ofstream(name) << "x";
-    std::ofstream(leftover) << "ZKConnStr=half";
+    std::vector<std::unique_ptr<LockingProcess>> writers;
+    for (const auto& f : files) {
+        std::ofstream(f.name) << "ZKConnStr=half";
+        if (f.locked) writers.push_back(std::make_unique<LockingProcess>(f.name));
+    }
 
     WriteConfigFile(path_, "y", 2);
-    EXPECT_FALSE(fs::exists(leftover));
-    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
+    for (const auto& f : files) EXPECT_EQ(fs::exists(f.name), f.kept) << f.name;
     EXPECT_EQ(ReadConfigFile(path_)->connectionString, "y");
+
+    // Once their writers are gone, their files go too.
+    writers.clear();
+    WriteConfigFile(path_, "z", 2);
+    for (const auto& f : files) EXPECT_EQ(fs::exists(f.name), f.kept && !f.locked) << f.name;
 }

@@ -92,6 +92,35 @@ TEST_P(Config, OnlyACandidateThatOpensWithTheTableIsStored) {
     }
 }
 
+// Of a key named twice the connection takes the last: with either type such a
+// string could open a database other than the one an operator reads in it.
+TEST_P(Config, AKeyNamedTwiceIsRefusedWhateverTheType) {
+    auto s = Fresh();
+    MakeDatabase(s->Folder() + "Elsewhere.mdb");
+    s->Configure();
+    const std::string before = s->ReadConfigBytes();
+    const std::string twice = "\" more than once; give each setting once";
+    const struct {
+        std::string connection;  // "%F" stands for the service folder
+        std::string message;
+    } strings[] = {
+        {"Provider=SQLOLEDB;Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%FElsewhere.mdb",
+         "The connection string names \"Provider" + twice},
+        {kJet + "Data Source=Tollmere.mdb;data source=%FElsewhere.mdb", "The connection string names \"data source" + twice},
+    };
+    for (const char* type : {"zkdstAccess", "zkdstSQLServer"}) {
+        for (const auto& c : strings) {
+            SCOPED_TRACE(std::string(type) + " " + c.connection);
+            SoapReply r = s->Call("SetDatabaseConfig", Param("NewConnectionString", Fill(c.connection, s->Folder())) +
+                                                           Param("NewDataSourceType", type) + Param("ASessionID", ""));
+            EXPECT_EQ(r.Text("Success"), "false") << r.body;
+            EXPECT_EQ(r.Text("ErrorMessage"), c.message);
+            EXPECT_EQ(r.Text("ConnectionString"), "");
+            EXPECT_EQ(s->ReadConfigBytes(), before);
+        }
+    }
+}
+
 // The set-up rule reads the administrators first, so the database layer's own
 // error about the table is what the caller sees.
 TEST_P(Config, TestReportsAStoredDatabaseThatLostItsTable) {

@@ -3,12 +3,16 @@
 // them, and a post writes one row by its key. Both ways to a database.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ado_connection.h"
 #include "ado_dataset.h"
 #include "db_test_support.h"
+#include "sqlite_backend.h"
 
 namespace {
 
@@ -157,6 +161,30 @@ TEST(SqliteForAServer, SwitchesTheFileToWriteAheadLogging) {
     connection.Open();
     connection.Close();
     EXPECT_EQ(db.Scalar("PRAGMA journal_mode"), "wal");
+}
+
+// A reader that keeps its snapshot while writes go on makes the write-ahead log
+// grow past its bound; once the reader ends and writes go on, the file shrinks
+// back within the bound instead of keeping its size while the host runs.
+TEST(SqliteForAServer, TheWriteAheadLogShrinksBackAfterALongReader) {
+    TestDatabase db;
+    const std::string wal = db.File() + "-wal";
+    std::unique_ptr<DbBackend> writer = OpenSqliteBackend(db.File(), DbTimeouts{});
+    auto write = [&](size_t bytes) {
+        writer->Insert("INSERT INTO TollmereUsers (UserName, PrimaryEMail) VALUES ('b', ?)", {std::string(bytes, 'x')});
+    };
+
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(db.File().c_str(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM TollmereUsers", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int i = 0; i < 24; ++i) write(1 << 20);
+    ASSERT_GT(std::filesystem::file_size(wal), 2 * kSqliteWalSizeLimit);  // the reader held the log back
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+
+    for (int i = 0; i < 8; ++i) write(100);
+    EXPECT_LE(std::filesystem::file_size(wal), kSqliteWalSizeLimit);
+    EXPECT_EQ(db.Scalar("SELECT count(*) FROM TollmereUsers"), "32");
 }
 
 }  // namespace
