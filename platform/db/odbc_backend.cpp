@@ -397,11 +397,6 @@ public:
         return true;
     }
 
-    std::string SameValue(const std::string& column, const DbValue& value,
-                          std::vector<DbValue>& params) const override {
-        return IsSqlite() ? SqliteSameValue(column, value, params) : DbBackend::SameValue(column, value, params);
-    }
-
 private:
     std::shared_ptr<OdbcWorker> worker_;
     int querySeconds_;
@@ -456,6 +451,11 @@ public:
     }
 
     std::string QuoteName(const std::string& name) const override { return Bracketed(name); }
+
+    std::string SameValue(const std::string& column, const DbValue& value,
+                          std::vector<DbValue>& params) const override {
+        return IsSqlite(dbms_) ? SqliteSameValue(column, value, params) : DbBackend::SameValue(column, value, params);
+    }
 
 private:
     std::shared_ptr<OdbcWorker> worker_;
