@@ -2,6 +2,7 @@
 
 #include "labeled_edit.h"
 #include "named.h"
+#include "password_char.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,9 +15,9 @@ TCreateAdminTollmereForm::TCreateAdminTollmereForm(QWidget* owner) : TForm(owner
     auto* group = Named<QGroupBox>("GroupBox1", this);
     leUserName = new TLabeledEdit("leUserName", "User Name", group);
     lePassword = new TLabeledEdit("lePassword", "Password", group);
-    lePassword->setEchoMode(QLineEdit::Password);
+    SetPasswordChar(*lePassword, '*');
     lePassword2 = new TLabeledEdit("lePassword2", "Confirm Password", group);
-    lePassword2->setEchoMode(QLineEdit::Password);
+    SetPasswordChar(*lePassword2, '*');
     auto* fields = new QVBoxLayout(group);
     for (TLabeledEdit* edit : {leUserName, lePassword, lePassword2}) edit->AddTo(fields);
 

@@ -5,6 +5,7 @@
 #include "format_text.h"
 #include "labeled_edit.h"
 #include "named.h"
+#include "password_char.h"
 #include "system_colors.h"
 
 #include <QButtonGroup>
@@ -77,7 +78,7 @@ QWidget* TDBConfigForm::CreateSQLServerGroup() {
     leSQLServerDatabaseName = new TLabeledEdit("leSQLServerDatabaseName", "Database Name", group);
     leSQLServerUserName = new TLabeledEdit("leSQLServerUserName", "Connect as: User Name", group);
     leSQLServerPassword = new TLabeledEdit("leSQLServerPassword", "Password", group);
-    leSQLServerPassword->setEchoMode(QLineEdit::Password);
+    SetPasswordChar(*leSQLServerPassword, '*');
     auto* grid = new QGridLayout(group);
     grid->addWidget(rbUseSQLServer, 0, 0, 1, 2);
     grid->addWidget(leSQLServerServerName->EditLabel(), 1, 0);

@@ -3,6 +3,7 @@
 #include "labeled_edit.h"
 #include "named.h"
 #include "options.h"
+#include "password_char.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -16,7 +17,7 @@ TfrmLogInTollmere::TfrmLogInTollmere(QWidget* owner) : TForm(owner) {
     auto* group = Named<QGroupBox>("GroupBox1", this);
     leUserName = new TLabeledEdit("leUserName", "User Name", group);
     lePassword = new TLabeledEdit("lePassword", "Password", group);
-    lePassword->setEchoMode(QLineEdit::Password);
+    SetPasswordChar(*lePassword, '*');
     cbRemember = Named<QCheckBox>("cbRemember", "Remember my user name and password on this computer.", group);
     auto* fields = new QVBoxLayout(group);
     leUserName->AddTo(fields);

@@ -13,6 +13,7 @@
 #include "base64.h"
 #include "exceptions.h"
 #include "credentials_prompt.h"
+#include "curl_option.h"
 #include "debug_output.h"
 #include "proxy_bypass.h"
 #include "wsdl_view.h"
@@ -234,6 +235,19 @@ void THTTPReqResp::BeforeExecute(const std::string& actionPattern,
     InitURL(address);
 }
 
+// A refused setting would leave libcurl's default in its place (a proxy port
+// it refuses becomes 1080): the call fails instead, before anything is sent.
+void THTTPReqResp::CheckOption(int result, const char* setting) const {
+    if (result != CURLE_OK)
+        throw Exception(CurlRefusal(CURLcode(result), setting) + " - URL:" + url_ + " - SOAPAction:" +
+                        GetSOAPAction());
+}
+
+template <typename Value>
+void THTTPReqResp::Set(int option, Value value, const char* setting) {
+    CheckOption(curl_easy_setopt(curl_, CURLoption(option), value), setting);
+}
+
 void THTTPReqResp::Connect(bool open) {
     if (!open) {
         if (curl_) curl_easy_cleanup(curl_);
@@ -245,19 +259,27 @@ void THTTPReqResp::Connect(bool open) {
     if (curl_) return;
     curl_ = curl_easy_init();
     if (!curl_) throw Exception("Out of memory - URL:" + url_ + " - SOAPAction:" + GetSOAPAction());
-    CURL* h = curl_;
     char* caInfo = nullptr;
-    curl_easy_getinfo(h, CURLINFO_CAINFO, &caInfo);
+    curl_easy_getinfo(curl_, CURLINFO_CAINFO, &caInfo);
     defaultCAInfo_ = caInfo ? caInfo : "";
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText_);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_USERAGENT, Agent.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, (long)CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, Guarded<ReadHeader>);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Guarded<ReadBody>);
-    if (!proxy_.empty()) curl_easy_setopt(h, CURLOPT_PROXY, proxy_.c_str());
+    try {
+        SetSessionOptions();
+    } catch (...) {
+        Connect(false);  // a half-set session must not serve the next call
+        throw;
+    }
+}
+
+void THTTPReqResp::SetSessionOptions() {
+    Set(CURLOPT_ERRORBUFFER, errorText_, "error buffer");
+    Set(CURLOPT_NOSIGNAL, 1L, "signal setting");
+    Set(CURLOPT_USERAGENT, Agent.c_str(), "agent text");
+    Set(CURLOPT_PROTOCOLS_STR, "http,https", "protocol list");
+    Set(CURLOPT_FOLLOWLOCATION, 0L, "redirect setting");
+    Set(CURLOPT_HTTP_VERSION, (long)CURL_HTTP_VERSION_1_1, "HTTP version");
+    Set(CURLOPT_HEADERFUNCTION, Guarded<ReadHeader>, "header reader");
+    Set(CURLOPT_WRITEFUNCTION, Guarded<ReadBody>, "body reader");
+    if (!proxy_.empty()) Set(CURLOPT_PROXY, proxy_.c_str(), "proxy");
 }
 
 std::string THTTPReqResp::GetSOAPActionHeader() const {
@@ -287,34 +309,45 @@ std::string THTTPReqResp::GetAuthenticationHeader() const {
 // them on CONNECT, and GET); else the proxy would see them twice.
 void THTTPReqResp::SetRequestOptions(bool post, std::string_view body, curl_slist* headers,
                                      bool ownProxyHeader) {
-    CURL* h = curl_;
-    curl_easy_setopt(h, CURLOPT_URL, requestUrl_.c_str());
+    Set(CURLOPT_URL, requestUrl_.c_str(), "address");
     // A configured proxy comes with its own by-pass list, decided here per
     // host; the environment's no_proxy must not send requests around it.
     if (!proxy_.empty())
-        curl_easy_setopt(h, CURLOPT_NOPROXY, ProxyByPassMatches(ProxyByPass, host_) ? "*" : "");
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, LowSpeedBytesPerSecond);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, LowSpeedSeconds);
+        Set(CURLOPT_NOPROXY, ProxyByPassMatches(ProxyByPass, host_) ? "*" : "", "proxy by-pass list");
+    Set(CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds, "connect time-out");
+    Set(CURLOPT_LOW_SPEED_LIMIT, LowSpeedBytesPerSecond, "low-speed limit");
+    Set(CURLOPT_LOW_SPEED_TIME, LowSpeedSeconds, "low-speed time");
+    Set(CURLOPT_TIMEOUT, TimeoutSeconds, "time limit of the call");
     if (post) {
-        curl_easy_setopt(h, CURLOPT_POST, 1L);
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)body.size());
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+        Set(CURLOPT_POST, 1L, "request method");
+        Set(CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)body.size(), "body size");
+        Set(CURLOPT_POSTFIELDS, body.data(), "body");
     } else {
-        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        Set(CURLOPT_HTTPGET, 1L, "request method");
     }
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    Set(CURLOPT_HTTPHEADER, headers, "request headers");
     bool curlProxyAuth = !ownProxyHeader && !ProxyUser().empty();
-    curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, curlProxyAuth ? ProxyUser().c_str() : nullptr);
-    curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, curlProxyAuth ? ProxyPassword().c_str() : nullptr);
-    curl_easy_setopt(h, CURLOPT_PROXYAUTH, (long)CURLAUTH_BASIC);
+    Set(CURLOPT_PROXYUSERNAME, curlProxyAuth ? ProxyUser().c_str() : nullptr, "proxy user name");
+    Set(CURLOPT_PROXYPASSWORD, curlProxyAuth ? ProxyPassword().c_str() : nullptr, "proxy password");
+    Set(CURLOPT_PROXYAUTH, (long)CURLAUTH_BASIC, "proxy authentication scheme");
+    SetCertificateOptions();
+}
+
+void THTTPReqResp::SetCertificateOptions() {
     // Null here would drop curl's default bundle, so an empty CAFile restores it.
     const std::string& caFile = CAFile.empty() ? defaultCAInfo_ : CAFile;
-    curl_easy_setopt(h, CURLOPT_CAINFO, caFile.empty() ? nullptr : caFile.c_str());
+    Set(CURLOPT_CAINFO, caFile.empty() ? nullptr : caFile.c_str(), "certificate authority file");
     bool ignore = InvokeOptions & soIgnoreInvalidCerts;
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, ignore ? 0L : 2L);
-    curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, ignore ? IgnoreCertDates : nullptr);
+    Set(CURLOPT_SSL_VERIFYPEER, 1L, "certificate check");
+    Set(CURLOPT_SSL_VERIFYHOST, ignore ? 0L : 2L, "certificate name check");
+    if (ignore) {
+        Set(CURLOPT_SSL_CTX_FUNCTION, IgnoreCertDates, "certificate date check");
+        return;
+    }
+    // A libcurl on another TLS library refuses the callback even as null;
+    // there it can never have been set, so nothing is left to clear.
+    CURLcode cleared = curl_easy_setopt(curl_, CURLOPT_SSL_CTX_FUNCTION, nullptr);
+    if (cleared != CURLE_NOT_BUILT_IN) CheckOption(cleared, "certificate date check");
 }
 
 // One request, sent again for as long as the credentials prompt is answered.
@@ -336,11 +369,11 @@ void THTTPReqResp::Perform(bool post, std::string_view body, HttpAnswer& answer)
         SetRequestOptions(post, body, headers.list, ownProxyHeader);
         answer = HttpAnswer();
         answer.maxBody = MaxAnswerBytes;
-        curl_easy_setopt(h, CURLOPT_HEADERDATA, &answer);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
+        Set(CURLOPT_HEADERDATA, &answer, "header buffer");
+        Set(CURLOPT_WRITEDATA, &answer, "body buffer");
         errorText_[0] = 0;
         CURLcode rc = curl_easy_perform(h);
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+        Set(CURLOPT_HTTPHEADER, nullptr, "request headers");
         if (rc != CURLE_OK) {
             if (answer.abortReason.empty() && AskAgain(answer, true)) continue;
             RaiseRefusingStatus(answer);
@@ -375,9 +408,9 @@ bool THTTPReqResp::AskAgain(HttpAnswer& answer, bool sendFailed) {
         proxyAnswered_ = true;
         promptUser_ = user, promptPassword_ = password;
     } else {
-        curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
-        curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
-        curl_easy_setopt(h, CURLOPT_HTTPAUTH, (long)CURLAUTH_BASIC);
+        Set(CURLOPT_USERNAME, user.c_str(), "user name");
+        Set(CURLOPT_PASSWORD, password.c_str(), "password");
+        Set(CURLOPT_HTTPAUTH, (long)CURLAUTH_BASIC, "authentication scheme");
     }
     return true;
 }

@@ -37,6 +37,9 @@ public:
     long ConnectTimeoutSeconds = 15;
     long LowSpeedBytesPerSecond = 64;  // slower than this for LowSpeedSeconds fails
     long LowSpeedSeconds = 40;
+    // The whole call, however the server paces it: a trickle just above the
+    // low-speed limit would otherwise hold the thread until the size cap.
+    long TimeoutSeconds = 60;
     size_t MaxAnswerBytes = size_t(256) << 20;
     TSOAPInvokeOptions InvokeOptions = 0;
     std::string CAFile;  // PEM bundle; empty = libcurl's default. Starts as $WARDENFELL_CA_FILE
@@ -78,10 +81,16 @@ public:
 private:
     void InitURL(const std::string& address);
     void Connect(bool open);
+    void SetSessionOptions();
+    // Sets one libcurl option; a refused one fails the call with its name.
+    template <typename Value>
+    void Set(int option, Value value, const char* setting);
+    void CheckOption(int result, const char* setting) const;
     void Perform(bool post, std::string_view body, HttpAnswer& answer);
     bool AskAgain(HttpAnswer& answer, bool sendFailed);
     void SetRequestOptions(bool post, std::string_view body, struct curl_slist* headers,
                            bool ownProxyHeader);
+    void SetCertificateOptions();
     const std::string& ProxyUser() const { return proxyAnswered_ ? promptUser_ : userName_; }
     const std::string& ProxyPassword() const { return proxyAnswered_ ? promptPassword_ : password_; }
     void Receive(const HttpAnswer& answer, std::string& response);

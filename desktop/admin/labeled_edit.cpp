@@ -1,5 +1,7 @@
 #include "labeled_edit.h"
 
+#include "edit_color.h"
+
 #include <QBoxLayout>
 
 TLabeledEdit::TLabeledEdit(const QString& objectName, const QString& caption, QWidget* parent)
@@ -15,8 +17,4 @@ void TLabeledEdit::AddTo(QBoxLayout* layout) {
     layout->addWidget(this);
 }
 
-void TLabeledEdit::SetColor(const QColor& color) {
-    QPalette p = palette();
-    p.setColor(QPalette::Base, color);
-    setPalette(p);
-}
+void TLabeledEdit::SetColor(const QColor& color) { SetEditColor(*this, color); }

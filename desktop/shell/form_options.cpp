@@ -3,11 +3,13 @@
 #include "action.h"
 #include "application.h"
 #include "datetime.h"
+#include "edit_color.h"
 #include "form_main.h"
 #include "html_help.h"
 #include "message_dialogs.h"
 #include "named.h"
 #include "options.h"
+#include "password_char.h"
 #include "str_to_int.h"
 
 #include <QCheckBox>
@@ -58,9 +60,7 @@ const char* const kPortWarning =
 
 void SetEditEnabled(QLineEdit* edit, bool enabled) {
     edit->setEnabled(enabled);
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, enabled ? WindowColour() : ScrollBarColour());
-    edit->setPalette(palette);
+    SetEditColor(*edit, enabled ? WindowColour() : ScrollBarColour());
 }
 
 QString DateText(TDateTime value) {
@@ -171,7 +171,7 @@ QWidget* TFormOptions::BuildServerPage() {
     auto* login = new QGridLayout(gbRememberLogIn);
     leZKUserName = AddLabeledEdit(login, "leZKUserName", "User Name:");
     leZKPassword = AddLabeledEdit(login, "leZKPassword", "Password:");
-    leZKPassword->setEchoMode(QLineEdit::Password);
+    SetPasswordChar(*leZKPassword, '*');
 
     auto* page = new QVBoxLayout(tsZKServer);
     page->addWidget(gbKnownZKURLs, 1);
@@ -193,7 +193,7 @@ QWidget* TFormOptions::BuildProxyPage() {
     grid->addWidget(cbUsePSAuthentication, grid->rowCount(), 0, 1, 2);
     lePSUserName = AddLabeledEdit(grid, "lePSUserName", "Proxy Server User Name");
     lePSUserPassword = AddLabeledEdit(grid, "lePSUserPassword", "Proxy Server User Password");
-    lePSUserPassword->setEchoMode(QLineEdit::Password);
+    SetPasswordChar(*lePSUserPassword, '*');
 
     auto* page = new QVBoxLayout(tsProxyServer);
     page->addWidget(cbUseProxy);

@@ -1,9 +1,12 @@
 #include "message_dialogs.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 
 namespace {
 
@@ -52,11 +55,43 @@ int CloseResult(const TMsgDlgButtons& buttons) {
     return mrCancel;
 }
 
+// Qt wraps a message box's text only between words: one long word (a number
+// of 300 digits in an error) makes the box as wide as the screen, its frame
+// beyond it, and cuts the text. A zero-width space after each character of
+// a word wider than a third of the screen lets it wrap anywhere, so the box
+// keeps Qt's usual width (at most half the screen) and shows all the text.
+QString WithLongWordsBreakable(const QString& text, const QFontMetrics& metrics, int widest) {
+    static const QRegularExpression word(QStringLiteral("\\S+"));
+    QString result;
+    qsizetype done = 0;
+    for (const QRegularExpressionMatch& match : word.globalMatch(text)) {
+        result += text.mid(done, match.capturedStart() - done);
+        QString found = match.captured();
+        if (metrics.horizontalAdvance(found) <= widest) {
+            result += found;
+        } else {
+            for (QChar c : found) result += QString(c) + QChar(0x200B);
+            result.chop(1);
+        }
+        done = match.capturedEnd();
+    }
+    return result + text.mid(done);
+}
+
+// The class library's boxes show plain text; the breaks above must never
+// land inside markup either.
+void SetMessageText(QMessageBox& box, const QString& text) {
+    box.setTextFormat(Qt::PlainText);
+    int widest = box.screen()->availableGeometry().width() / 3;
+    box.setText(WithLongWordsBreakable(text, box.fontMetrics(), widest));
+}
+
 class QtDialogs : public DialogSeam {
 public:
     int ShowMessageBox(const MessageBoxRequest& r) override {
-        QMessageBox box(IconOf(r.type), r.caption, r.text, QMessageBox::NoButton,
+        QMessageBox box(IconOf(r.type), r.caption, QString(), QMessageBox::NoButton,
                         QApplication::activeWindow());
+        SetMessageText(box, r.text);
         QList<QPair<QAbstractButton*, int>> results;
         for (TMsgDlgBtn b : r.buttons) {
             const ButtonInfo& info = InfoOf(b);

@@ -1,6 +1,7 @@
 #include "http_get.h"
 
 #include "base64.h"
+#include "curl_option.h"
 
 #include <curl/curl.h>
 
@@ -47,26 +48,43 @@ HeaderList RequestHeaders(const HttpGetRequest& request) {
     return list;
 }
 
+// libcurl takes port 0 as "its default" (1080): the request would go where
+// the operator never said, with the proxy's credentials.
+void CheckProxyPort(int port) {
+    if (port < 1 || port > 65535)
+        throw ECurlOptionError("The proxy port " + std::to_string(port) +
+                               " is not a port number (1 to 65535)");
+}
+
 void SetProxy(CURL* curl, const HttpGetRequest& request) {
     // An empty proxy also keeps libcurl from taking one from the environment.
-    curl_easy_setopt(curl, CURLOPT_PROXY, request.ProxyServer.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+    SetCurlOption(curl, CURLOPT_PROXY, request.ProxyServer.c_str(), "proxy server");
+    SetCurlOption(curl, CURLOPT_NOPROXY, "", "proxy by-pass list");
     if (request.ProxyServer.empty()) return;
-    curl_easy_setopt(curl, CURLOPT_PROXYTYPE, (long)CURLPROXY_HTTP);
-    curl_easy_setopt(curl, CURLOPT_PROXYPORT, (long)request.ProxyPort);
+    CheckProxyPort(request.ProxyPort);
+    SetCurlOption(curl, CURLOPT_PROXYTYPE, (long)CURLPROXY_HTTP, "proxy type");
+    SetCurlOption(curl, CURLOPT_PROXYPORT, (long)request.ProxyPort, "proxy port");
 }
 
 void SetOptions(CURL* curl, const std::string& url, const HttpGetRequest& request) {
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, (long)CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, request.ConnectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, request.LowSpeedBytes);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, request.LowSpeedSeconds);
+    SetCurlOption(curl, CURLOPT_URL, url.c_str(), "address");
+    SetCurlOption(curl, CURLOPT_PROTOCOLS_STR, "http", "protocol list");
+    SetCurlOption(curl, CURLOPT_HTTPGET, 1L, "request method");
+    SetCurlOption(curl, CURLOPT_HTTP_VERSION, (long)CURL_HTTP_VERSION_1_1, "HTTP version");
+    SetCurlOption(curl, CURLOPT_FOLLOWLOCATION, 0L, "redirect setting");
+    SetCurlOption(curl, CURLOPT_NOSIGNAL, 1L, "signal setting");
+    SetCurlOption(curl, CURLOPT_CONNECTTIMEOUT, request.ConnectTimeoutSeconds, "connect time-out");
+    SetCurlOption(curl, CURLOPT_LOW_SPEED_LIMIT, request.LowSpeedBytes, "low-speed limit");
+    SetCurlOption(curl, CURLOPT_LOW_SPEED_TIME, request.LowSpeedSeconds, "low-speed time");
+    SetCurlOption(curl, CURLOPT_TIMEOUT, request.TimeoutSeconds, "time limit of the request");
     SetProxy(curl, request);
+}
+
+void SetReading(CURL* curl, curl_slist* headers, char* error, std::string& body) {
+    SetCurlOption(curl, CURLOPT_HTTPHEADER, headers, "request headers");
+    SetCurlOption(curl, CURLOPT_ERRORBUFFER, error, "error buffer");
+    SetCurlOption(curl, CURLOPT_WRITEFUNCTION, AppendBody, "body reader");
+    SetCurlOption(curl, CURLOPT_WRITEDATA, &body, "body buffer");
 }
 
 }  // namespace
@@ -78,11 +96,12 @@ std::string THttpGet::Get(const std::string& url) {
     HeaderList headers = RequestHeaders(Request);
     std::string body;
     char error[CURL_ERROR_SIZE] = "";
-    SetOptions(curl.get(), url, Request);
-    curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, AppendBody);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
+    try {
+        SetOptions(curl.get(), url, Request);
+        SetReading(curl.get(), headers.get(), error, body);
+    } catch (const ECurlOptionError& refused) {
+        throw EHttpGetError("GET " + url + " was not sent. " + refused.what(), 0);
+    }
     CURLcode result = curl_easy_perform(curl.get());
     long status = 0;
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);

@@ -25,10 +25,13 @@ struct HttpGetRequest {
     std::string ProxyUsername;  // with ProxyServer: sent as basic Proxy-Authorization
     std::string ProxyPassword;
     // A server that takes longer to accept, or sends slower than
-    // LowSpeedBytes a second for LowSpeedSeconds, fails the GET.
+    // LowSpeedBytes a second for LowSpeedSeconds, fails the GET; so does
+    // one whose whole answer takes longer than TimeoutSeconds (a trickle
+    // above the low-speed limit would otherwise hold the caller for ever).
     long ConnectTimeoutSeconds = 30;
     long LowSpeedBytes = 1;
     long LowSpeedSeconds = 30;
+    long TimeoutSeconds = 60;
 };
 
 class THttpGet {
@@ -37,7 +40,9 @@ public:
 
     // The body of the answer to a GET of url (http only). Sends the request
     // line, "Host", then Accept, User-Agent and, with a proxy and a proxy
-    // user, Proxy-Authorization, in that order. Throws EHttpGetError.
+    // user, Proxy-Authorization, in that order. Throws EHttpGetError, also
+    // before sending anything when a setting cannot be applied (a proxy port
+    // outside 1 to 65535, a negative time-out).
     std::string Get(const std::string& url);
     // The status of the last answer; 0 before any, or when none came.
     int ResponseCode() const { return responseCode_; }

@@ -10,10 +10,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <vector>
 
 #include "capture_server.h"
 #include "exceptions.h"
+#include "port_watch.h"
 #include "proxy_bypass.h"
 #include "raw_server.h"
 #include "scripted_prompt.h"
@@ -91,6 +93,77 @@ INSTANTIATE_TEST_SUITE_P(Transport, Limits,
                                            LimitCase{"stalled after the head", StallAfterHead, "Operation too slow"},
                                            LimitCase{"trickling", Trickle, "Operation too slow"},
                                            LimitCase{"endless", Flood, "The answer is larger than 1048576 bytes"}));
+
+// Twenty bytes every tenth of a second: well above the low-speed limit, so
+// only the time limit of the whole call ends it. The server gives up after
+// a while of its own, so a transport without that limit ends with another
+// error, not never.
+TEST(Limits, ATrickleAboveTheLowSpeedLimitIsCutOffAtTheTimeLimit) {
+    RawServer server([](int fd, const std::atomic<bool>& stop) {
+        ReadRequestHead(fd, stop);
+        WriteAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 100000\r\n\r\n");
+        for (int i = 0; i < 200 && Pause(100ms, stop) && WriteAll(fd, std::string(20, '<')); ++i) {}
+    });
+    THTTPReqResp http;
+    http.TimeoutSeconds = 2;
+    http.SetURL(server.Url());
+    std::string error = CallFailure(http);
+    EXPECT_EQ(error.rfind("Operation timed out", 0), 0u) << error;
+    EXPECT_NE(error.find(" - URL:" + server.Url() + " - SOAPAction:" + kAction), std::string::npos) << error;
+    EXPECT_FALSE(http.Connected());
+}
+
+constexpr int kLibcurlDefaultProxyPort = 1080;
+
+struct RefusedCase {
+    const char* name;
+    std::string port;  // of the proxy, as the client factory writes it
+    std::function<void(THTTPReqResp&)> set;
+    std::string named;  // what the message names; empty: the proxy's address
+};
+
+const RefusedCase kRefused[] = {
+    {"proxy port 0", "0", nullptr, ""},
+    {"proxy port -1", "-1", nullptr, ""},
+    {"proxy port 65536", "65536", nullptr, ""},
+    {"proxy port 70000", "70000", nullptr, ""},
+    {"negative connect time-out", "1080", [](THTTPReqResp& h) { h.ConnectTimeoutSeconds = -1; },
+     "The HTTP library refused the connect time-out"},
+    {"negative low-speed time", "1080", [](THTTPReqResp& h) { h.LowSpeedSeconds = -1; },
+     "The HTTP library refused the low-speed time"},
+    {"negative time limit", "1080", [](THTTPReqResp& h) { h.TimeoutSeconds = -1; },
+     "The HTTP library refused the time limit of the call"},
+};
+
+class RefusedSetting : public ::testing::TestWithParam<RefusedCase> {};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+// Each call goes through a proxy with credentials; a listener waits at
+// libcurl's default proxy port on the proxy's address, where a setting
+// libcurl dropped would send them.
+TEST_P(RefusedSetting, FailsTheCallBeforeAnythingIsSent) {
+    const RefusedCase& c = GetParam();
+    PortWatch fallback(kLibcurlDefaultProxyPort);
+    CaptureServer origin;
+    THTTPReqResp http;
+    http.CredentialsPrompt = nullptr;
+    http.LowSpeedSeconds = 1;
+    http.SetURL(origin.Url());
+    http.SetProxy(fallback.Host() + ":" + c.port);
+    http.SetUsername("operator");
+    http.SetPassword("s3cret");
+    if (c.set) c.set(http);
+
+    std::string error = CallFailure(http);
+    EXPECT_NE(error.find(c.named.empty() ? fallback.Host() : c.named), std::string::npos) << error;
+    EXPECT_NE(error.find(" - URL:" + origin.Url() + " - SOAPAction:" + kAction), std::string::npos) << error;
+    EXPECT_EQ(fallback.Connections(), 0) << fallback.Received();
+    EXPECT_TRUE(origin.Requests().empty());
+    EXPECT_FALSE(http.Connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, RefusedSetting, ::testing::ValuesIn(kRefused));
 
 // A listener whose accept queue is full drops new connection attempts, as a
 // host behind a black-holing firewall does.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "options.h"
+#include "port_watch.h"
 #include "raw_http_server.h"
 #include "tinyproxy_runner.h"
 #include "update_check_fixture.h"
@@ -67,6 +68,24 @@ TEST_F(UpdateCheckProxyTest, TinyproxyRefusingTheCredentialsFailsTheCheck) {
     EXPECT_EQ(Check(server.Address()).status, kFailed);
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_EQ(AppOptions->LastUpdateCheck(), kLongAgo);
+}
+
+// A stored port libcurl would take as "its default" (0) or refuse: the check
+// fails and names the port, and nothing goes to the publisher or, with the
+// proxy's password, to libcurl's default proxy port.
+TEST_F(UpdateCheckProxyTest, AProxyPortOutsideTheRangeSendsNothing) {
+    for (const char* port : {"0", "-1", "65536", "70000"}) {
+        SCOPED_TRACE(port);
+        PortWatch fallback(1080);
+        RawHttpServer server(RawReply("HTTP/1.1 200 OK", "True"));
+        UseProxy({true, fallback.Host() + ":" + port, true, "operator", "s3cret"});
+        Outcome outcome = Check(server.Address());
+        EXPECT_EQ(outcome.status, kFailed);
+        EXPECT_TRUE(outcome.cause.contains(QString("proxy port ") + port + " ")) << outcome.cause.toStdString();
+        EXPECT_EQ(fallback.Connections(), 0) << fallback.Received();
+        EXPECT_TRUE(server.Requests().empty());
+        EXPECT_EQ(AppOptions->LastUpdateCheck(), kLongAgo);
+    }
 }
 
 }  // namespace
