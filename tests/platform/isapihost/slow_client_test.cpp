@@ -153,7 +153,7 @@ TEST(PerAddressLimit, PlacesComeBackAsConnectionsClose) {
 // once, not at a deadline: even when its last bytes and its close reach the
 // host together, as they do when many clients come and go.
 TEST(PerAddressLimit, PlacesComeBackAtOnceFromClientsThatCloseMidBody) {
-    constexpr int kAddresses = 8, kClosersEach = 4, kClosings = 100;
+    constexpr int kAddresses = 8, kClosersEach = 8, kClosings = 150;
     TIsapiHostOptions options;
     options.listen = "127.0.0.1:0";
     options.module = std::string(TOLLMERE_BIN_DIR) + "/test_extension.so";
