@@ -135,7 +135,7 @@ namespace {
 
 constexpr auto kStopWait = std::chrono::seconds(120);     // for the workers to hand over their requests
 constexpr auto kAnswerWait = std::chrono::seconds(10);    // for the last answers to go out at the stop
-constexpr auto kModuleTermination = std::chrono::seconds(122);
+constexpr auto kModuleTermination = std::chrono::seconds(122);  // TerminateExtension: its pool, then 2 s
 static_assert(kStopWait + kModuleTermination + kAnswerWait < TIsapiHost::kDrainTime);
 constexpr unsigned kReservedFiles = 256;                  // the module's own files and sockets
 
