@@ -15,7 +15,7 @@ TEST(ModuleFolder, NamesTheFolderOfTheLoadedModuleWhateverTheCase) {
 
     fs::path dir = fs::temp_directory_path() / ("module-folder-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    fs::copy_file(fs::path(TOLLMERE_BIN_DIR) / "libplatform_debugout.so", dir / "TollMere.SO",
+    fs::copy_file(fs::path(TOLLMERE_BIN_DIR) / "test_extension.so", dir / "TollMere.SO",
                   fs::copy_options::overwrite_existing);
     void* handle = dlopen((dir / "TollMere.SO").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +14,7 @@
 
 namespace fs = std::filesystem;
 
-HostProcess::HostProcess(const std::string& exeName, const std::vector<std::string>& args) {
+HostProcess::HostProcess(const std::string& exeName, const std::vector<std::string>& args, unsigned openFiles) {
     std::string pattern = (fs::temp_directory_path() / "isapihost-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
     folder_ = pattern;
@@ -29,6 +30,8 @@ HostProcess::HostProcess(const std::string& exeName, const std::vector<std::stri
         if (err) dup2(fileno(err), STDERR_FILENO);
         close(out[0]);
         close(out[1]);
+        rlimit files{openFiles, openFiles};
+        if (openFiles > 0 && setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(126);
         std::vector<char*> argv{exe.data()};
         std::vector<std::string> copies(args);
         for (auto& arg : copies) argv.push_back(arg.data());
@@ -72,6 +75,25 @@ int HostProcess::Wait() {
     waitpid(pid_, &status, 0);
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int HostProcess::WaitAtMost(std::chrono::seconds limit) {
+    auto until = std::chrono::steady_clock::now() + limit;
+    while (pid_ > 0 && std::chrono::steady_clock::now() < until) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        usleep(20000);
+    }
+    return pid_ > 0 ? kStillRunning : -1;
+}
+
+int HostProcess::OpenDescriptors() const {
+    std::error_code error;
+    auto entries = fs::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", error);
+    return error ? -1 : static_cast<int>(std::distance(entries, fs::directory_iterator()));
 }
 
 std::string HostProcess::Stderr() const {
