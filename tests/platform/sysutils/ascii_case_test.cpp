@@ -4,38 +4,31 @@
 
 #include <string>
 
-TEST(AsciiCase, SameTextFoldsAsciiLettersOnly) {
-    struct Case { std::string a, b; bool same; } cases[] = {
-        {"GET", "get", true},
-        {"/Ws", "/wS", true},
-        {"Content-Length", "content-length", true},
-        {"", "", true},
-        {"/ws", "/ws/", false},
-        {"abc", "abd", false},
-        {"@", "`", false},           // one bit apart, as 'A' and 'a' are, yet no letters
-        {"[", "{", false},
-        {"\xC9", "\xE9", false},     // Latin-1 letters stay as they are
-        {std::string("a\0b", 3), std::string("A\0B", 3), true},
+// Each pair of texts: whether they are the same text, and whether the first
+// starts with the second, both without regard to ASCII letter case.
+TEST(AsciiCase, ComparisonFoldsAsciiLettersOnly) {
+    struct Case { std::string text, other; bool same, startsWith; } cases[] = {
+        {"GET", "get", true, true},
+        {"Content-Length", "content-length", true, true},
+        {"", "", true, true},
+        {std::string("a\0b", 3), std::string("A\0B", 3), true, true},
+        {"HTTP/1.1 200 OK", "http/", false, true},
+        {"pwd=secret", "PWD", false, true},
+        {"anything", "", false, true},
+        {"/ws/", "/WS", false, true},
+        {"/ws", "/ws/", false, false},
+        {"HT", "HTTP/", false, false},
+        {"abc", "abd", false, false},
+        {"@", "`", false, false},          // one bit apart, as 'A' and 'a' are, yet no letters
+        {"[x", "{", false, false},
+        {"\xC9t\xE9", "\xE9T", false, false},  // Latin-1 letters stay as they are
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SameText(c.a, c.b), c.same) << "'" << c.a << "' '" << c.b << "'";
-        EXPECT_EQ(SameText(c.b, c.a), c.same) << "'" << c.b << "' '" << c.a << "'";
+        SCOPED_TRACE("'" + c.text + "' and '" + c.other + "'");
+        EXPECT_EQ(SameText(c.text, c.other), c.same);
+        EXPECT_EQ(SameText(c.other, c.text), c.same);
+        EXPECT_EQ(StartsWithNoCase(c.text, c.other), c.startsWith);
     }
-}
-
-TEST(AsciiCase, StartsWithNoCaseNeedsTheWholePrefix) {
-    struct Case { std::string text, prefix; bool starts; } cases[] = {
-        {"HTTP/1.1 200 OK", "http/", true},
-        {"www-authenticate: Basic", "WWW-Authenticate:", true},
-        {"pwd=secret", "PWD", true},
-        {"/Tollmere/soap", "/tollmere", true},
-        {"anything", "", true},
-        {"HT", "HTTP/", false},
-        {"/tollmerex", "/tollmere/", false},
-        {"", "a", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(StartsWithNoCase(c.text, c.prefix), c.starts) << "'" << c.text << "' '" << c.prefix << "'";
 }
 
 TEST(AsciiCase, CaseConversionTouchesAsciiLettersOnly) {
