@@ -10,6 +10,7 @@
 
 #include <stdexcept>
 
+#include "file_text.h"
 #include "refusing_port.h"
 
 namespace {
