@@ -2,20 +2,21 @@
 // name, for the tests that depend on the executable's name or on signals.
 #pragma once
 
-#include <sys/types.h>
-
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "child_process.h"
+#include "temp_folder.h"
 
 class HostProcess {
 public:
     // Copies build/bin/isapi-host to a fresh folder as `exeName`, starts it
     // with `args` and waits for its "listening on" line (throws when it fails).
     HostProcess(const std::string& exeName, const std::vector<std::string>& args);
-    ~HostProcess();
 
     const std::string& BaseUrl() const { return baseUrl_; }
-    const std::string& Folder() const { return folder_; }
+    const std::string& Folder() const { return folder_.Folder(); }
     // Sends the signal and waits for the end: the exit code, or -1 when killed by a signal.
     int StopWith(int signal);
     // The two halves of StopWith, for watching the host between them.
@@ -24,6 +25,7 @@ public:
     std::string Stderr() const;
 
 private:
-    std::string folder_, baseUrl_;
-    pid_t pid_ = -1;
+    TempFolder folder_{"isapihost"};
+    std::unique_ptr<ChildProcess> process_;
+    std::string baseUrl_;
 };
