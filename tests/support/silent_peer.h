@@ -3,28 +3,18 @@
 // server that hangs, for time-out tests.
 #pragma once
 
-#include <atomic>
-#include <thread>
-#include <vector>
+#include "loopback_server.h"
 
 class SilentPeer {
 public:
     enum Silence { kFromTheStart, kAfterLogIn };
-    explicit SilentPeer(Silence when = kFromTheStart);  // listens on a free loopback port
-    ~SilentPeer();  // closes every connection
-    SilentPeer(const SilentPeer&) = delete;
-    SilentPeer& operator=(const SilentPeer&) = delete;
+    // Listens on a free loopback port; its end closes every connection.
+    explicit SilentPeer(Silence when = kFromTheStart);
 
-    int Port() const { return port_; }
+    int Port() const { return server_.Port(); }
 
 private:
-    void AcceptLoop();
     static void AnswerLogIn(int fd);
 
-    int listener_ = -1;
-    int port_ = 0;
-    Silence when_;
-    std::atomic<bool> stopping_{false};
-    std::vector<int> accepted_;
-    std::thread thread_;
+    LoopbackServer server_;
 };
