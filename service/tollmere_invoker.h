@@ -3,5 +3,6 @@
 #pragma once
 
 // Registers the types, the interface and the implementation; once per process
-// (later calls do nothing). Requests then go to HandleSoapRequest.
+// (later calls do nothing). Requests then go to HandleSoapRequest. An operation
+// name of the implementation that the contract lacks throws std::logic_error.
 void RegisterTollmereService();

@@ -8,10 +8,6 @@
 #include <memory>
 #include <string>
 
-inline constexpr const char* kTollmereInterfaceName = "ITollmereService";
-// "urn:", the declaring unit's name, "-" and the interface name.
-inline constexpr const char* kTollmereInterfaceNamespace = "urn:TollmereService-ITollmereService";
-
 class ITollmereService {
 public:
     virtual ~ITollmereService() = default;

@@ -2,10 +2,32 @@
 
 #include "soap_client.h"
 
-THTTPRIO::THTTPRIO() : iface_(RegisterTollmereClient()) {}
+namespace {
 
-SoapValue THTTPRIO::Invoke(std::string_view operation, const std::vector<SoapValue>& args) {
-    const OperationInfo& op = iface_.Operation(operation);
+// Indexes into THTTPRIO::CallNames(), one per method.
+enum Call : size_t {
+    kTestDatabaseConfig, kSetDatabaseConfig, kAnAdminExists, kGetAllAdministrators, kGetSessionIDLogIn,
+    kTerminateSession, kRenewSession, kAddTollmereUserRecord, kEditTollmereUserRecord, kDeleteTollmereUserRecord,
+    kGetTollmereUserRecord, kPingService
+};
+
+}  // namespace
+
+const std::array<std::string_view, 12>& THTTPRIO::CallNames() {
+    static constexpr std::array<std::string_view, 12> names = {
+        "TestDatabaseConfig",    "SetDatabaseConfig",      "AnAdminExists",           "GetAllAdministrators",
+        "GetSessionIDLogIn",     "TerminateSession",       "RenewSession",            "AddTollmereUserRecord",
+        "EditTollmereUserRecord", "DeleteTollmereUserRecord", "GetTollmereUserRecord", "PingService"};
+    return names;
+}
+
+THTTPRIO::THTTPRIO() : iface_(RegisterTollmereClient()) {
+    CheckTollmereOperationNames(CallNames(), "THTTPRIO");
+    for (size_t i = 0; i < calls_.size(); ++i) calls_[i] = &iface_.Operation(CallNames()[i]);
+}
+
+SoapValue THTTPRIO::Invoke(size_t call, const std::vector<SoapValue>& args) {
+    const OperationInfo& op = *calls_[call];
     std::string request = WriteRequest(iface_, op, args);
     http_.BeforeExecute(iface_.soapActionPattern, op.name);
     std::string answer;
@@ -14,51 +36,51 @@ SoapValue THTTPRIO::Invoke(std::string_view operation, const std::vector<SoapVal
 }
 
 std::unique_ptr<TDatabaseConfig> THTTPRIO::TestDatabaseConfig(const std::string& ASessionID) {
-    return Invoke("TestDatabaseConfig", {ASessionID}).TakeRecord<TDatabaseConfig>();
+    return Invoke(kTestDatabaseConfig, {ASessionID}).TakeRecord<TDatabaseConfig>();
 }
 
 std::unique_ptr<TDatabaseConfig> THTTPRIO::SetDatabaseConfig(const std::string& NewConnectionString,
                                                              TTollmereDataSourceType NewDataSourceType,
                                                              const std::string& ASessionID) {
-    return Invoke("SetDatabaseConfig", {NewConnectionString, NewDataSourceType, ASessionID})
+    return Invoke(kSetDatabaseConfig, {NewConnectionString, NewDataSourceType, ASessionID})
         .TakeRecord<TDatabaseConfig>();
 }
 
-bool THTTPRIO::AnAdminExists() { return Invoke("AnAdminExists", {}).Bool(); }
+bool THTTPRIO::AnAdminExists() { return Invoke(kAnAdminExists, {}).Bool(); }
 
 std::unique_ptr<TTollmereUserRecords> THTTPRIO::GetAllAdministrators(const std::string& ASessionID) {
-    return Invoke("GetAllAdministrators", {ASessionID}).TakeRecord<TTollmereUserRecords>();
+    return Invoke(kGetAllAdministrators, {ASessionID}).TakeRecord<TTollmereUserRecords>();
 }
 
 std::unique_ptr<TLogInResult> THTTPRIO::GetSessionIDLogIn(const std::string& ATollmereUserName,
                                                           const std::string& APassword) {
-    return Invoke("GetSessionIDLogIn", {ATollmereUserName, APassword}).TakeRecord<TLogInResult>();
+    return Invoke(kGetSessionIDLogIn, {ATollmereUserName, APassword}).TakeRecord<TLogInResult>();
 }
 
-void THTTPRIO::TerminateSession(const std::string& ASessionID) { Invoke("TerminateSession", {ASessionID}); }
+void THTTPRIO::TerminateSession(const std::string& ASessionID) { Invoke(kTerminateSession, {ASessionID}); }
 
-bool THTTPRIO::RenewSession(const std::string& ASessionID) { return Invoke("RenewSession", {ASessionID}).Bool(); }
+bool THTTPRIO::RenewSession(const std::string& ASessionID) { return Invoke(kRenewSession, {ASessionID}).Bool(); }
 
 std::unique_ptr<TRecordResponse> THTTPRIO::AddTollmereUserRecord(const TTollmereUserRecord& ATollmereUserRecord,
                                                                  const std::string& ASessionID) {
-    return Invoke("AddTollmereUserRecord", {ATollmereUserRecord, ASessionID}).TakeRecord<TRecordResponse>();
+    return Invoke(kAddTollmereUserRecord, {ATollmereUserRecord, ASessionID}).TakeRecord<TRecordResponse>();
 }
 
 std::unique_ptr<TRecordResponse> THTTPRIO::EditTollmereUserRecord(const TTollmereUserRecord& ATollmereUserRecord,
                                                                   const std::string& ASessionID) {
-    return Invoke("EditTollmereUserRecord", {ATollmereUserRecord, ASessionID}).TakeRecord<TRecordResponse>();
+    return Invoke(kEditTollmereUserRecord, {ATollmereUserRecord, ASessionID}).TakeRecord<TRecordResponse>();
 }
 
 std::unique_ptr<TRecordResponse> THTTPRIO::DeleteTollmereUserRecord(const TTollmereUserRecord& ATollmereUserRecord,
                                                                     const std::string& ASessionID) {
-    return Invoke("DeleteTollmereUserRecord", {ATollmereUserRecord, ASessionID}).TakeRecord<TRecordResponse>();
+    return Invoke(kDeleteTollmereUserRecord, {ATollmereUserRecord, ASessionID}).TakeRecord<TRecordResponse>();
 }
 
 std::unique_ptr<TRecordResponse> THTTPRIO::GetTollmereUserRecord(int32_t ATollmereUserID,
                                                                  const std::string& ASessionID,
                                                                  TTollmereUserRecord* ATollmereUserRecord) {
-    return Invoke("GetTollmereUserRecord", {ATollmereUserID, ASessionID, SoapValue::InOut(ATollmereUserRecord)})
+    return Invoke(kGetTollmereUserRecord, {ATollmereUserID, ASessionID, SoapValue::InOut(ATollmereUserRecord)})
         .TakeRecord<TRecordResponse>();
 }
 
-bool THTTPRIO::PingService() { return Invoke("PingService", {}).Bool(); }
+bool THTTPRIO::PingService() { return Invoke(kPingService, {}).Bool(); }

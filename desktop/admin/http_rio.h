@@ -6,12 +6,14 @@
 #include "soap_values.h"
 #include "tollmere_client_intf.h"
 
+#include <array>
 #include <string_view>
 #include <vector>
 
 class THTTPRIO : public ITollmereService {
 public:
-    // Makes the client registrations when they are not made yet.
+    // Makes the client registrations when they are not made yet, and finds each
+    // operation it calls there; a name the contract lacks throws std::logic_error.
     THTTPRIO();
     THTTPRIO(const THTTPRIO&) = delete;
     THTTPRIO& operator=(const THTTPRIO&) = delete;
@@ -42,10 +44,14 @@ public:
                                                            TTollmereUserRecord* ATollmereUserRecord) override;
     bool PingService() override;
 
+    // The wire names of the operations this object calls, in the interface's order.
+    static const std::array<std::string_view, 12>& CallNames();
+
 private:
-    // One round trip; faults raise ERemotableException with the faultstring.
-    SoapValue Invoke(std::string_view operation, const std::vector<SoapValue>& args);
+    // One round trip of CallNames()[call]; faults raise ERemotableException with the faultstring.
+    SoapValue Invoke(size_t call, const std::vector<SoapValue>& args);
 
     const InterfaceInfo& iface_;
+    std::array<const OperationInfo*, 12> calls_{};
     THTTPReqResp http_;
 };

@@ -8,11 +8,6 @@
 #include <memory>
 #include <string>
 
-inline constexpr const char* kTollmereInterfaceName = "ITollmereService";
-inline constexpr const char* kTollmereInterfaceNamespace = "urn:TollmereService-ITollmereService";
-inline constexpr const char* kTollmereSoapActionPattern = "urn:TollmereService-ITollmereService#%operationName%";
-inline constexpr const char* kTollmereTypeNamespace = "urn:TollmereService";
-
 // Answers belong to the caller; records passed in stay the caller's.
 class ITollmereService {
 public:

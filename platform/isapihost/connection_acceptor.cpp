@@ -29,8 +29,8 @@ std::string AddressKey(const sockaddr* address) {
 
 }  // namespace
 
-TConnectionAcceptor::TConnectionAcceptor(int listenFd, unsigned maxPerAddress)
-    : listenFd_(listenFd), maxPerAddress_(maxPerAddress) {
+TConnectionAcceptor::TConnectionAcceptor(int listenFd, unsigned maxPerAddress, unsigned maxOpen)
+    : listenFd_(listenFd), maxPerAddress_(maxPerAddress), maxOpen_(maxOpen) {
     stopFd_ = eventfd(0, EFD_CLOEXEC);
     if (stopFd_ < 0) throw std::runtime_error("cannot make the acceptor's stop signal");
     fcntl(listenFd_, F_SETFL, fcntl(listenFd_, F_GETFL) | O_NONBLOCK);
@@ -55,8 +55,9 @@ void TConnectionAcceptor::Stop() {
 }
 
 void TConnectionAcceptor::Closed(const sockaddr* address) {
-    if (maxPerAddress_ == 0) return;
     std::lock_guard guard(lock_);
+    --open_;
+    if (maxPerAddress_ == 0) return;
     auto found = perAddress_.find(AddressKey(address));
     if (found == perAddress_.end()) return;
     if (--found->second == 0) perAddress_.erase(found);
@@ -88,15 +89,22 @@ void TConnectionAcceptor::Accept() {
     }
 }
 
-void TConnectionAcceptor::Admit(int fd, const sockaddr* address, socklen_t length) {
+bool TConnectionAcceptor::TakeSlot(const sockaddr* address) {
+    std::lock_guard guard(lock_);
+    if (open_ >= maxOpen_) return false;
     if (maxPerAddress_ > 0) {
-        std::lock_guard guard(lock_);
         unsigned& open = perAddress_[AddressKey(address)];
-        if (open >= maxPerAddress_) {
-            close(fd);
-            return;
-        }
+        if (open >= maxPerAddress_) return false;
         ++open;
+    }
+    ++open_;
+    return true;
+}
+
+void TConnectionAcceptor::Admit(int fd, const sockaddr* address, socklen_t length) {
+    if (!TakeSlot(address)) {
+        close(fd);
+        return;
     }
     if (handOver_(fd, address, length)) return;
     Closed(address);

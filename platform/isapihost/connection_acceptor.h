@@ -1,6 +1,7 @@
 // Accepts connections on the listening socket on a thread of its own and
 // hands each to the server, which spreads them evenly over its I/O threads;
-// a client address's connections beyond its limit are refused.
+// connections beyond the global cap, or beyond their client address's limit,
+// are closed at once.
 #pragma once
 
 #include <sys/socket.h>
@@ -16,8 +17,8 @@ public:
     // Takes over a connection, or closes it and answers false.
     using HandOver = std::function<bool(int fd, const sockaddr* address, socklen_t length)>;
 
-    // `maxPerAddress` 0: no limit.
-    TConnectionAcceptor(int listenFd, unsigned maxPerAddress);
+    // `maxPerAddress` 0: no limit; `maxOpen`: open connections from all addresses together.
+    TConnectionAcceptor(int listenFd, unsigned maxPerAddress, unsigned maxOpen);
     ~TConnectionAcceptor();
     TConnectionAcceptor(const TConnectionAcceptor&) = delete;
     TConnectionAcceptor& operator=(const TConnectionAcceptor&) = delete;
@@ -31,13 +32,17 @@ public:
 
 private:
     void Accept();
+    bool TakeSlot(const sockaddr* address);
     void Admit(int fd, const sockaddr* address, socklen_t length);
 
     int listenFd_;
     unsigned maxPerAddress_;
+    unsigned maxOpen_;
     HandOver handOver_;
     int stopFd_;
     std::mutex lock_;
+    // State below is protected by lock_.
+    unsigned open_ = 0;
     std::unordered_map<std::string, unsigned> perAddress_;  // open connections by client address
     std::thread thread_;
 };

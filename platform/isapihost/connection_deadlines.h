@@ -1,15 +1,15 @@
 // Deadlines for whole phases of a connection (the request head, the body):
 // a watcher thread closes each connection that overruns its deadline, so a
-// client that trickles bytes cannot keep its slot for ever.
+// client that trickles bytes cannot keep its slot for ever. The same thread
+// watches for each client's close and makes the server see it at once.
 #pragma once
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
-#include <unordered_set>
+#include <unordered_map>
 
 class TConnectionDeadlines {
 public:
@@ -18,7 +18,7 @@ public:
     // One open connection; its deadline changes without the registry's lock.
     class Entry {
     public:
-        explicit Entry(int fd) : fd_(fd) {}
+        Entry(int fd, uint64_t id) : fd_(fd), id_(id) {}
         // Closes the connection when `after` passes from now.
         void Arm(std::chrono::milliseconds after);
         // No deadline: the host itself is working on the request or answering it.
@@ -27,7 +27,9 @@ public:
     private:
         friend class TConnectionDeadlines;
         int fd_;
+        uint64_t id_;  // names the entry in the watcher's epoll set, where a pointer might be reused
         std::atomic<int64_t> deadline_{0};  // steady-clock milliseconds, 0 = none
+        bool clientClosed_ = false;         // under the registry's lock
     };
 
     // `tick`: how often the watcher looks, the precision of every deadline.
@@ -42,12 +44,16 @@ public:
 
 private:
     void Watch();
-    void CloseOverdue();
+    void Sweep();
+    void ClientClosed(uint64_t id);
+    static void PassOnClose(const Entry& entry);
 
     std::chrono::milliseconds tick_;
+    int hangUps_;  // epoll set of every connection's socket, for the client's close
+    int stopFd_;   // in that set too, under id 0
     std::mutex lock_;
-    std::condition_variable stopChanged_;
-    std::unordered_set<Entry*> entries_;
-    bool stopping_ = false;
+    // State below is protected by lock_.
+    std::unordered_map<uint64_t, Entry*> entries_;
+    uint64_t nextId_ = 1;
     std::thread watcher_;
 };

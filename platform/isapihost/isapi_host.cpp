@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <shared_mutex>
 #include <sstream>
@@ -25,6 +26,7 @@
 #include "host_workers.h"
 #include "isapi_request.h"
 #include "listen_socket.h"
+#include "request_head_check.h"
 #include "server_variables.h"
 
 // One request handed to the module, from the suspension of its connection
@@ -133,6 +135,8 @@ namespace {
 
 constexpr auto kStopWait = std::chrono::seconds(120);     // for the workers to hand over their requests
 constexpr auto kAnswerWait = std::chrono::seconds(10);    // for the last answers to go out at the stop
+constexpr auto kModuleTermination = std::chrono::seconds(122);  // TerminateExtension: its pool, then 2 s
+static_assert(kStopWait + kModuleTermination + kAnswerWait < TIsapiHost::kDrainTime);
 constexpr unsigned kReservedFiles = 256;                  // the module's own files and sockets
 
 std::string ReadFile(const std::string& path) {
@@ -143,16 +147,31 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
+rlim_t OpenFilesLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return RLIM_INFINITY;
+    return limit.rlim_cur;
+}
+
 // The global cap, kept below the open-files limit so accepting never fails for want of descriptors.
 unsigned ConnectionCap() {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return TIsapiHost::kMaxConnections;
-    if (limit.rlim_cur <= 2 * kReservedFiles) return static_cast<unsigned>(limit.rlim_cur / 2);
-    return static_cast<unsigned>(std::min<rlim_t>(TIsapiHost::kMaxConnections, limit.rlim_cur - kReservedFiles));
+    rlim_t files = OpenFilesLimit();
+    if (files == RLIM_INFINITY) return TIsapiHost::kMaxConnections;
+    if (files <= 2 * kReservedFiles) return static_cast<unsigned>(files / 2);
+    return static_cast<unsigned>(std::min<rlim_t>(TIsapiHost::kMaxConnections, files - kReservedFiles));
 }
 
 unsigned IoThreads() {
     return std::clamp(std::thread::hardware_concurrency(), TIsapiHost::kMinIoThreads, TIsapiHost::kMaxIoThreads);
+}
+
+// The acceptor keeps the cap. The server's own limit, which it splits evenly
+// over its I/O threads and which its threads deadlock on when reached, is set
+// so that each thread's share exceeds the descriptors the process may hold at all.
+unsigned ServerConnectionLimit() {
+    rlim_t files = OpenFilesLimit();
+    rlim_t most = std::numeric_limits<unsigned>::max() / IoThreads();
+    return static_cast<unsigned>(IoThreads() * std::min(files, most));
 }
 
 MHD_Result SendPlain(MHD_Connection* connection, unsigned status, const std::string& text, bool close = false) {
@@ -251,11 +270,11 @@ struct TIsapiHost::Callbacks {
     }
 
     static MHD_Result OnRequest(void* self, MHD_Connection* connection, const char* url, const char* method,
-                                const char*, const char* data, size_t* size, void** state) {
+                                const char* version, const char* data, size_t* size, void** state) {
         auto* host = static_cast<TIsapiHost*>(self);
         auto* upload = static_cast<Upload*>(*state);
         if (!upload) return MHD_NO;
-        if (!upload->started) return Started(*host, connection, *upload);
+        if (!upload->started) return Started(*host, connection, method, version, *upload);
         if (*size > 0) {
             if (upload->body.size() + *size > kMaxBodyBytes) upload->tooLarge = true;
             else upload->body.append(data, *size);
@@ -268,9 +287,14 @@ struct TIsapiHost::Callbacks {
         return static_cast<MHD_Result>(host->Dispatch(connection, url, method, *upload));
     }
 
-    // The whole head is in: from here the body has its own deadline.
-    static MHD_Result Started(TIsapiHost& host, MHD_Connection* connection, Upload& upload) {
+    // The whole head is in: from here the body has its own deadline. A head
+    // that could be read two ways is refused before its body is read, and the
+    // connection closed, since where its next request begins is unknown.
+    static MHD_Result Started(TIsapiHost& host, MHD_Connection* connection, const char* method, const char* version,
+                              Upload& upload) {
         upload.started = true;
+        if (THeadVerdict verdict = CheckRequestHead(connection, method, version); verdict.status)
+            return SendPlain(connection, verdict.status, verdict.reason, true);
         if (auto* deadline = DeadlineOf(connection)) deadline->Arm(std::chrono::seconds(host.options_.bodySeconds));
         std::string declared = Header(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
         if (!declared.empty() && std::strtoull(declared.c_str(), nullptr, 10) > kMaxBodyBytes)
@@ -293,7 +317,7 @@ void TIsapiHost::Start() {
     unsigned shortest = std::min(options_.headSeconds, options_.bodySeconds);
     deadlines_ = std::make_unique<TConnectionDeadlines>(std::chrono::milliseconds(std::min(1000u, shortest * 100)));
     workers_ = std::make_unique<TIsapiHostWorkers>(kWorkerThreads);
-    acceptor_ = std::make_unique<TConnectionAcceptor>(listen_->Fd(), options_.maxPerAddress);
+    acceptor_ = std::make_unique<TConnectionAcceptor>(listen_->Fd(), options_.maxPerAddress, ConnectionCap());
     StartDaemon();
     acceptor_->Start([this](int fd, const sockaddr* address, socklen_t length) {
         return MHD_add_connection(daemon_, fd, address, length) == MHD_YES;
@@ -318,7 +342,13 @@ void TIsapiHost::StartDaemon() {
         {MHD_OPTION_URI_LOG_CALLBACK, reinterpret_cast<intptr_t>(&Callbacks::LogUri), this},
         {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Callbacks::Completed), this},
         {MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds, nullptr},
-        {MHD_OPTION_CONNECTION_LIMIT, ConnectionCap(), nullptr},
+        {MHD_OPTION_CONNECTION_LIMIT, ServerConnectionLimit(), nullptr},
+        // In this library version -1 is the level that refuses blanks between
+        // a header's name and its colon ("Content-Length : 5" would otherwise
+        // pass as another header and its body as the next request). The check
+        // of level 1, Host, answers with its status line twice, so the host
+        // checks Host itself (request_head_check).
+        {MHD_OPTION_STRICT_FOR_CLIENT, -1, nullptr},
     };
     if (tls_) {
         cert = ReadFile(options_.tlsCert);

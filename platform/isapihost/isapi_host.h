@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,6 +34,9 @@ public:
     // Enough for the module's 32 web-module instances and the refusals beyond
     // them when the module runs each request on the calling thread.
     static constexpr int kWorkerThreads = 64;
+    // The longest a stop may take: the workers finishing their requests, the
+    // module's own termination (up to 122 s), the last answers going out.
+    static constexpr std::chrono::seconds kDrainTime{270};
 
     explicit TIsapiHost(TIsapiHostOptions options);
     ~TIsapiHost();

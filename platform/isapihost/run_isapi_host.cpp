@@ -1,6 +1,7 @@
 #include "run_isapi_host.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "debug_output.h"
@@ -40,6 +42,16 @@ void RaiseOpenFilesLimit() {
     setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+// A stop signal ends the host within its drain time whatever state the
+// server is in: should the stop itself hang, the process ends without it.
+void EndIfStopHangs() {
+    std::thread([] {
+        std::this_thread::sleep_for(TIsapiHost::kDrainTime);
+        std::fputs("isapi-host: the stop did not finish within its drain time; ending without it\n", stderr);
+        _exit(1);
+    }).detach();
+}
+
 }  // namespace
 
 int RunIsapiHost(int argc, char** argv) {
@@ -70,6 +82,7 @@ int RunIsapiHost(int argc, char** argv) {
         std::cout << "listening on " << host.BaseUrl() << std::endl;
         int signal = 0;
         sigwait(&stopSignals, &signal);
+        EndIfStopHangs();
         host.Stop();
         return 0;
     } catch (const std::exception& e) {

@@ -68,6 +68,11 @@ public:
         info_.operations.push_back({std::move(name), std::move(params), TypeOf<R>()});
         return *this;
     }
+    // Appends an operation whose types were looked up already.
+    InterfaceBuilder& Add(OperationInfo op) {
+        info_.operations.push_back(std::move(op));
+        return *this;
+    }
     const InterfaceInfo& Info() const { return info_; }
 
 private:

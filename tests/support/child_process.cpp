@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,19 +12,21 @@
 #include <stdexcept>
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                           const ChildOutput& output) {
+                           const ChildSetup& setup) {
     int out[2] = {-1, -1};
-    if (output.pipeStdout && pipe(out) != 0)
+    if (setup.pipeStdout && pipe(out) != 0)
         throw std::runtime_error("cannot make a pipe for " + program + ": " + std::strerror(errno));
     Fork([&] {
-        if (!output.logFile.empty()) {
-            int log = open(output.logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (!setup.logFile.empty()) {
+            int log = open(setup.logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (log >= 0) {
                 dup2(log, STDERR_FILENO);
-                if (!output.pipeStdout) dup2(log, STDOUT_FILENO);
+                if (!setup.pipeStdout) dup2(log, STDOUT_FILENO);
             }
         }
-        if (output.pipeStdout) dup2(out[1], STDOUT_FILENO);
+        if (setup.pipeStdout) dup2(out[1], STDOUT_FILENO);
+        rlimit files{setup.openFiles, setup.openFiles};
+        if (setup.openFiles > 0 && setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(126);
         std::vector<std::string> copies(args);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (auto& arg : copies) argv.push_back(arg.data());
@@ -31,7 +34,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         execv(program.c_str(), argv.data());
         _exit(127);
     });
-    if (output.pipeStdout) {
+    if (setup.pipeStdout) {
         close(out[1]);
         stdout_ = out[0];
     }
@@ -78,6 +81,12 @@ int ChildProcess::Wait() {
 bool ChildProcess::Ended() {
     if (pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = -1;
     return pid_ <= 0;
+}
+
+bool ChildProcess::EndsWithin(std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!Ended() && std::chrono::steady_clock::now() < until) usleep(20000);
+    return Ended();
 }
 
 std::string ChildProcess::ReadLine(std::chrono::milliseconds limit) {

@@ -10,16 +10,17 @@
 #include <string>
 #include <vector>
 
-// Where a child program's output goes.
-struct ChildOutput {
+// Where a child program's output goes, and what it may use.
+struct ChildSetup {
     bool pipeStdout = false;  // standard output readable with ChildProcess::ReadLine
     std::string logFile;      // standard error (and output, unless piped) go here
+    unsigned openFiles = 0;   // > 0: an open-files limit the child cannot raise
 };
 
 class ChildProcess {
 public:
     // Runs `program` (a path) with `args`. Throws std::runtime_error when it cannot fork.
-    ChildProcess(const std::string& program, const std::vector<std::string>& args, const ChildOutput& output = {});
+    ChildProcess(const std::string& program, const std::vector<std::string>& args, const ChildSetup& setup = {});
     // Runs `body` in a forked copy of this process, which exits with its result
     // (1 when it throws).
     explicit ChildProcess(const std::function<int()>& body);
@@ -33,6 +34,8 @@ public:
     int Wait();
     // Whether it has ended, without waiting (it is then reaped).
     bool Ended();
+    // Whether it ends within `limit`; Wait then answers how.
+    bool EndsWithin(std::chrono::milliseconds limit);
     // One line of standard output without its "\n"; what came before the
     // end of output or of `limit` when no whole line did.
     std::string ReadLine(std::chrono::milliseconds limit);

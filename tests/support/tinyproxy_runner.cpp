@@ -46,7 +46,7 @@ bool TinyproxyRunner::Start(const std::string& user, const std::string& password
                         "\nPidFile \"" + folder_.Path("tinyproxy.pid") + "\"\n");
     std::string log = folder_.Path("tinyproxy.log");
     process_ = std::make_unique<ChildProcess>("/usr/bin/tinyproxy", std::vector<std::string>{"-d", "-c", conf},
-                                              ChildOutput{false, log});
+                                              ChildSetup{false, log});
     // Only tinyproxy's own word tells that the port is its: another process
     // may be the one accepting there.
     for (int i = 0; i < 400; ++i) {

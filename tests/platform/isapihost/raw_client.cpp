@@ -58,6 +58,19 @@ bool RawClient::ClosedWithin(std::chrono::milliseconds wait) {
     return true;
 }
 
+std::string RawClient::ReadUntilQuiet(std::chrono::milliseconds silence, bool& closed) {
+    std::string received;
+    pollfd watch{fd_, POLLIN, 0};
+    while (!closed_ && poll(&watch, 1, static_cast<int>(silence.count())) > 0) {
+        char buffer[4096];
+        ssize_t got = recv(fd_, buffer, sizeof(buffer), MSG_DONTWAIT);
+        if (got > 0) received.append(buffer, static_cast<size_t>(got));
+        else if (got == 0 || (errno != EAGAIN && errno != EINTR)) closed_ = true;
+    }
+    closed = closed_;
+    return received;
+}
+
 uint16_t PortOf(const std::string& baseUrl) {
     return static_cast<uint16_t>(std::stoul(baseUrl.substr(baseUrl.rfind(':') + 1)));
 }

@@ -21,6 +21,9 @@ public:
     // Whether the server closes the connection within `wait`; what it sent
     // before closing is read and dropped.
     bool ClosedWithin(std::chrono::milliseconds wait);
+    // What the server sends until it closes the connection or has been
+    // silent for `silence`; `closed` tells which.
+    std::string ReadUntilQuiet(std::chrono::milliseconds silence, bool& closed);
 
 private:
     int fd_ = -1;

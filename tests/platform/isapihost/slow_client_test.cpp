@@ -151,3 +151,43 @@ TEST(PerAddressLimit, PlacesComeBackAsConnectionsClose) {
         std::this_thread::sleep_for(300ms);  // the server sees the closes
     }
 }
+
+// A client that closes in the middle of its body gives its place back at
+// once, not at a deadline: even when its last bytes and its close reach the
+// host together, as they do when many clients come and go.
+TEST(PerAddressLimit, PlacesComeBackAtOnceFromClientsThatCloseMidBody) {
+    constexpr int kAddresses = 8, kClosersEach = 8, kClosings = 150;
+    TIsapiHostOptions options;
+    options.listen = "127.0.0.1:0";
+    options.module = std::string(TOLLMERE_BIN_DIR) + "/test_extension.so";
+    options.maxPerAddress = kPerAddress;
+    options.headSeconds = options.bodySeconds = 60;  // no deadline gives the places back meanwhile
+    TIsapiHost host(options);
+    host.Start();
+    auto source = [](int a) { return "127.0.0." + std::to_string(20 + a); };
+
+    std::vector<std::thread> closers;
+    for (int c = 0; c < kAddresses * kClosersEach; ++c)
+        closers.emplace_back([&, a = c % kAddresses] {
+            for (int i = 0; i < kClosings; ++i) {
+                RawClient client(source(a), host.Port());
+                client.Send("POST /tollmere.dll/soap/half HTTP/1.1\r\nHost: a\r\nContent-Length: 40000\r\n\r\n" +
+                            std::string(20000, 'x'));
+            }
+        });
+    for (auto& closer : closers) closer.join();
+
+    // Every address may hold its full number of connections again well
+    // before the 30 s of silence after which the server would close the rest.
+    for (int a = 0; a < kAddresses; ++a) {
+        unsigned closed = kPerAddress;
+        for (int attempt = 0; attempt < 10 && closed > 0; ++attempt) {
+            std::vector<RawClient> clients;
+            for (unsigned i = 0; i < kPerAddress; ++i) clients.emplace_back(source(a), host.Port());
+            std::this_thread::sleep_for(300ms);
+            closed = 0;
+            for (auto& client : clients) closed += client.ClosedWithin(0ms);
+        }
+        EXPECT_EQ(closed, 0u) << source(a);
+    }
+}

@@ -65,15 +65,19 @@ TEST(RoundTrip, NestedRecordsComeBackWhole) {
 
 TEST(RoundTrip, ListsOfAnySizeAndOwnedElements) {
     SoapClient client = LoopbackClient();
-    int before = TTollmereUserRecord::live;
+    int before = TNode::live;
     for (int n : {0, 3, 3000}) {
         auto list = client.Call("GetAllAdministrators", {std::to_string(n)}).TakeRecord<TTollmereUserRecords>();
         ASSERT_TRUE(list);
         EXPECT_EQ(list->NumRecords, n);
         ASSERT_EQ(list->TollmereUserRecordArray.size(), static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) EXPECT_EQ(list->TollmereUserRecordArray[i]->TollmereUserName, "admin" + std::to_string(i + 1));
+        auto nodes = client.Call("ListNodes", {n}).TakeRecord<TNodeList>();
+        ASSERT_TRUE(nodes);
+        ASSERT_EQ(nodes->Nodes.size(), static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) EXPECT_EQ(nodes->Nodes[i]->Name, "node" + std::to_string(i + 1));
     }
-    EXPECT_EQ(TTollmereUserRecord::live, before);
+    EXPECT_EQ(TNode::live, before);
 }
 
 TEST(RoundTrip, ScalarAndVoidResults) {

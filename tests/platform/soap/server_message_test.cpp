@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ServerMessage, ::testing::ValuesIn(kCases),
 TEST(ServerCall, EachCallRunsOnAFreshObjectAndFreesItsRecords) {
     TollmereInterface();
     int made = ServiceObjectsMade();
-    int records = TTollmereUserRecord::live;
+    int records = TNode::live;
     for (const char* sid : {"3", "boom"}) {
         std::string body = sid == std::string("3")
             ? Envelope("<NS1:GetAllAdministrators><ASessionID>3</ASessionID></NS1:GetAllAdministrators>")
@@ -126,9 +126,14 @@ TEST(ServerCall, EachCallRunsOnAFreshObjectAndFreesItsRecords) {
         Post(body, Action(sid == std::string("3") ? "GetAllAdministrators" : "AddTollmereUserRecord"));
     }
     Post(Envelope("<NS1:TerminateSession><ASessionID>boom</ASessionID></NS1:TerminateSession>"));
-    EXPECT_EQ(ServiceObjectsMade(), made + 3);
+    // The answer's list elements and a record decoded from the request, counted.
+    Post(Envelope("<NS1:ListNodes><ACount>3</ACount></NS1:ListNodes>"), Action("ListNodes"));
+    Post(Envelope("<NS1:CountNodes><ANode href=\"#1\"/></NS1:CountNodes>"
+                  "<NS2:TNode id=\"1\"><Name>a</Name><Child><Name>b</Name></Child></NS2:TNode>"),
+         Action("CountNodes"));
+    EXPECT_EQ(ServiceObjectsMade(), made + 5);
     EXPECT_EQ(LiveServiceObjects(), 0);
-    EXPECT_EQ(TTollmereUserRecord::live, records);
+    EXPECT_EQ(TNode::live, records);
 }
 
 }  // namespace

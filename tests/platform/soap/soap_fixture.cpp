@@ -46,58 +46,16 @@ public:
 
 void RegisterAll() {
     TypeRegistry& t = Types();
-    t.RegisterEnum<TTollmereDataSourceType>("TTollmereDataSourceType", kTypeNs,
-                                            {"zkdstUNKNOWN", "zkdstAccess", "zkdstSQLServer", "zkdstCustomConnStr"});
-    t.RegisterRecord<TDatabaseConfig>("TDatabaseConfig", kTypeNs)
-        .Field("Success", &TDatabaseConfig::Success)
-        .Field("DBDataSourceType", &TDatabaseConfig::DBDataSourceType)
-        .Field("ConnectionString", &TDatabaseConfig::ConnectionString)
-        .Field("ConfigFileExists", &TDatabaseConfig::ConfigFileExists)
-        .Field("ErrorMessage", &TDatabaseConfig::ErrorMessage);
-    using U = TTollmereUserRecord;
-    t.RegisterRecord<U>("TTollmereUserRecord", kTypeNs)
-        .Field("TollmereUserID", &U::TollmereUserID)
-        .Field("IsAdministrator", &U::IsAdministrator)
-        .Field("TollmereUserName", &U::TollmereUserName)
-        .Field("PasswordHash", &U::PasswordHash)
-        .Field("Password", &U::Password)
-        .Field("PrimaryEMail", &U::PrimaryEMail)
-        .Field("Deleted", &U::Deleted);
-    t.RegisterArray<U>("TTollmereUserRecordArray", kTypeNs);
-    t.RegisterRecord<TTollmereUserRecords>("TTollmereUserRecords", kTypeNs)
-        .Field("Success", &TTollmereUserRecords::Success)
-        .Field("ErrorMessage", &TTollmereUserRecords::ErrorMessage)
-        .Field("NumRecords", &TTollmereUserRecords::NumRecords)
-        .Field("TollmereUserRecordArray", &TTollmereUserRecords::TollmereUserRecordArray);
-    t.RegisterRecord<TLogInResult>("TLogInResult", kTypeNs)
-        .Field("SessionID", &TLogInResult::SessionID)
-        .Field("Success", &TLogInResult::Success)
-        .Field("TollmereUserID", &TLogInResult::TollmereUserID)
-        .Field("IsAdmin", &TLogInResult::IsAdmin);
-    t.RegisterRecord<TRecordResponse>("TRecordResponse", kTypeNs)
-        .Field("Success", &TRecordResponse::Success)
-        .Field("PrimaryKeyValue", &TRecordResponse::PrimaryKeyValue)
-        .Field("ErrorMessage", &TRecordResponse::ErrorMessage);
+    InterfaceBuilder iface =
+        Interfaces().Register(kTollmereInterfaceName, kTollmereInterfaceNamespace, kTollmereSoapActionPattern);
+    RegisterTollmereTypes<TRecordResponse>();
     t.RegisterRecord<TNode>("TNode", kTypeNs).Field("Name", &TNode::Name).Field("Child", &TNode::Child);
-
-    using S = std::string;
-    Interfaces()
-        .Register("ITollmereService", kServiceNs, std::string(kServiceNs) + "#%operationName%")
-        .Op<TDatabaseConfig>("TestDatabaseConfig", {Param<S>("ASessionID")})
-        .Op<TDatabaseConfig>("SetDatabaseConfig", {Param<S>("NewConnectionString"),
-                                                   Param<TTollmereDataSourceType>("NewDataSourceType"),
-                                                   Param<S>("ASessionID")})
-        .Op<bool>("AnAdminExists")
-        .Op<TTollmereUserRecords>("GetAllAdministrators", {Param<S>("ASessionID")})
-        .Op<TLogInResult>("GetSessionIDLogIn", {Param<S>("ATollmereUserName"), Param<S>("APassword")})
-        .Op<void>("TerminateSession", {Param<S>("ASessionID")})
-        .Op<bool>("RenewSession", {Param<S>("ASessionID")})
-        .Op<TRecordResponse>("AddTollmereUserRecord", {Param<U>("ATollmereUserRecord"), Param<S>("ASessionID")})
-        .Op<TRecordResponse>("GetTollmereUserRecord", {Param<int32_t>("ATollmereUserID"), Param<S>("ASessionID"),
-                                                       VarParam<U>("ATollmereUserRecord")})
-        .Op<TNode>("EchoNode", {Param<TNode>("ANode")})
+    t.RegisterArray<TNode>("TNodeArray", kTypeNs);
+    t.RegisterRecord<TNodeList>("TNodeList", kTypeNs).Field("Nodes", &TNodeList::Nodes);
+    AddTollmereOperations(iface, TollmereEnd::Service);
+    iface.Op<TNode>("EchoNode", {Param<TNode>("ANode")})
         .Op<int32_t>("CountNodes", {Param<TNode>("ANode")})
-        .Op<bool>("PingService");
+        .Op<TNodeList>("ListNodes", {Param<int32_t>("ACount")});
 
     BindService<TestService>("ITollmereService")
         .On("TestDatabaseConfig",
@@ -165,6 +123,15 @@ void RegisterAll() {
                 int n = 0;
                 for (TNode* node = c.Record<TNode>("ANode"); node; node = node->Child.get()) ++n;
                 c.SetResult(n);
+            })
+        .On("ListNodes",
+            [](TestService&, SoapCall& c) {
+                auto list = std::make_unique<TNodeList>();
+                for (int i = 1; i <= c.Int("ACount"); ++i) {
+                    list->Nodes.push_back(std::make_unique<TNode>());
+                    list->Nodes.back()->Name = "node" + std::to_string(i);
+                }
+                c.SetResult(std::move(list));
             })
         .On("PingService", [](TestService&, SoapCall& c) { c.SetResult(true); });
 }

@@ -1,74 +1,39 @@
-// The records, enumeration and interface of the Tollmere service as test fixtures, a
-// small implementation bound to them, and helpers to post raw messages.
+// The Tollmere service's real records and interface with a few test-only records and
+// operations for the layer itself, a small implementation bound to them, and helpers
+// to post raw messages.
 #pragma once
 
 #include "soap_client.h"
 #include "soap_server.h"
+#include "tollmere_records.h"
 
 #include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
-enum TTollmereDataSourceType { zkdstUNKNOWN, zkdstAccess, zkdstSQLServer, zkdstCustomConnStr };
-
-class TLogInResult : public TRemotable {
-public:
-    std::string SessionID;
-    bool Success = false;
-    int32_t TollmereUserID = 0;
-    bool IsAdmin = false;
-};
-
-class TRecordResponse : public TRemotable {
-public:
-    bool Success = false;
-    int32_t PrimaryKeyValue = -1;
-    std::string ErrorMessage;
-};
-
-class TTollmereUserRecord : public TRemotable {
-public:
-    TTollmereUserRecord() { ++live; }
-    ~TTollmereUserRecord() override { --live; }
-    int32_t TollmereUserID = 0;
-    bool IsAdministrator = false;
-    std::string TollmereUserName;
-    std::string PasswordHash;
-    std::string Password;
-    std::string PrimaryEMail;
-    bool Deleted = false;
-    static inline std::atomic<int> live = 0;  // records alive in this process
-};
-
-class TTollmereUserRecords : public TRemotable {
-public:
-    bool Success = false;
-    std::string ErrorMessage;
-    int32_t NumRecords = 0;
-    std::vector<std::unique_ptr<TTollmereUserRecord>> TollmereUserRecordArray;
-};
-
-class TDatabaseConfig : public TRemotable {
-public:
-    bool Success = false;
-    TTollmereDataSourceType DBDataSourceType = zkdstUNKNOWN;
-    std::string ConnectionString;
-    bool ConfigFileExists = false;
-    std::string ErrorMessage;
-};
-
-// A record holding a record of its own kind, for nesting and cycles.
+// A record holding a record of its own kind, for nesting and cycles; counted, so
+// tests can see that the layer frees every record it makes.
 class TNode : public TRemotable {
 public:
+    TNode() { ++live; }
+    ~TNode() override { --live; }
     std::string Name;
     std::unique_ptr<TNode> Child;
+    static inline std::atomic<int> live = 0;  // nodes alive in this process
+};
+
+// A list answer that owns its nodes, as TTollmereUserRecords owns its records.
+class TNodeList : public TRemotable {
+public:
+    std::vector<std::unique_ptr<TNode>> Nodes;
 };
 
 inline const char* kServiceNs = "urn:TollmereService-ITollmereService";
 inline const char* kTypeNs = "urn:TollmereService";
 
-// Registers the types and the interface and binds the test implementation, once.
+// Registers the real types and operations with the test-only ones after them, and
+// binds the test implementation, once.
 const InterfaceInfo& TollmereInterface();
 
 // Service objects alive now and made so far.

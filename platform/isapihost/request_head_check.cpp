@@ -1,0 +1,123 @@
+#include "request_head_check.h"
+
+#include <microhttpd.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct Field {
+    std::string_view name, value;
+};
+
+// Past the end of the last field come its line end and the blank line (two
+// bytes each at most), and one blank line the client may have sent before
+// the request line, which the server counts in the head but not from `method`.
+constexpr std::ptrdiff_t kMostAfterLastField = 6;
+
+MHD_Result CollectField(void* target, MHD_ValueKind, const char* name, size_t nameSize, const char* value,
+                        size_t valueSize) {
+    static_cast<std::vector<Field>*>(target)->push_back({{name, nameSize}, {value, value ? valueSize : 0}});
+    return MHD_YES;
+}
+
+bool Named(const Field& field, const char* name) {
+    return field.name.size() == std::char_traits<char>::length(name) &&
+           strncasecmp(field.name.data(), name, field.name.size()) == 0;
+}
+
+bool Inside(std::string_view text, const char* begin, const char* end) {
+    return text.data() >= begin && text.data() + text.size() <= end;
+}
+
+// The server cuts a header value at a NUL and drops the rest of its line
+// unseen, and it parses the head where it lies: so each field's value must
+// end where its line ends, right before the next field's name.
+bool ValueCutShort(const std::vector<Field>& fields, const char* head, size_t headSize) {
+    const char* end = head + headSize;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const Field& field = fields[i];
+        if (!Inside(field.name, head, end) || !Inside(field.value, head, end)) return true;  // a folded line
+        const char* valueEnd = field.value.data() + field.value.size();
+        bool last = i + 1 == fields.size();
+        std::ptrdiff_t gap = (last ? end : fields[i + 1].name.data()) - valueEnd;
+        if (gap < 1 || gap > (last ? kMostAfterLastField : 2)) return true;
+        // After the last value come line ends only, which the server zeroed.
+        if (last && valueEnd + 1 < end && valueEnd[1] != '\0') return true;
+    }
+    return false;
+}
+
+bool HoldsBareCr(const std::vector<Field>& fields) {
+    for (const Field& field : fields)
+        if (field.value.find('\r') != std::string_view::npos) return true;
+    return false;
+}
+
+// The next element of a comma-separated list, without blanks or parameters.
+std::string_view NextElement(std::string_view& rest) {
+    size_t comma = rest.find(',');
+    std::string_view element = rest.substr(0, std::min(comma, rest.find(';')));
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    while (!element.empty() && (element.front() == ' ' || element.front() == '\t')) element.remove_prefix(1);
+    while (!element.empty() && (element.back() == ' ' || element.back() == '\t')) element.remove_suffix(1);
+    return element;
+}
+
+// Only "chunked" is known, and it must come once, last: so exactly once, alone.
+THeadVerdict CheckTransferCodings(const std::vector<Field>& fields) {
+    int chunked = 0;
+    for (const Field& field : fields) {
+        if (!Named(field, MHD_HTTP_HEADER_TRANSFER_ENCODING)) continue;
+        std::string_view rest = field.value;
+        while (!rest.empty()) {
+            std::string_view coding = NextElement(rest);
+            if (coding.empty()) continue;
+            if (coding.size() != 7 || strncasecmp(coding.data(), "chunked", 7) != 0)
+                return {501, "Not Implemented: unknown transfer coding\n"};
+            ++chunked;
+        }
+    }
+    if (chunked != 1) return {400, "Bad Request: chunked must be the one transfer coding\n"};
+    return {};
+}
+
+THeadVerdict CheckFraming(const std::vector<Field>& fields) {
+    const Field* length = nullptr;
+    bool transferEncoding = false;
+    for (const Field& field : fields) {
+        if (Named(field, MHD_HTTP_HEADER_TRANSFER_ENCODING)) transferEncoding = true;
+        if (!Named(field, MHD_HTTP_HEADER_CONTENT_LENGTH)) continue;
+        if (length && length->value != field.value)
+            return {400, "Bad Request: Content-Length given twice with different values\n"};
+        length = &field;
+    }
+    if (!transferEncoding) return {};
+    if (length) return {400, "Bad Request: Content-Length together with Transfer-Encoding\n"};
+    return CheckTransferCodings(fields);
+}
+
+THeadVerdict CheckHost(const std::vector<Field>& fields, std::string_view version) {
+    int hosts = 0;
+    for (const Field& field : fields) hosts += Named(field, MHD_HTTP_HEADER_HOST);
+    if (hosts > 1) return {400, "Bad Request: more than one Host header\n"};
+    if (hosts == 0 && version == MHD_HTTP_VERSION_1_1) return {400, "Bad Request: HTTP/1.1 request without Host\n"};
+    return {};
+}
+
+}  // namespace
+
+THeadVerdict CheckRequestHead(MHD_Connection* connection, const char* method, const char* version) {
+    std::vector<Field> fields;
+    MHD_get_connection_values_n(connection, MHD_HEADER_KIND, &CollectField, &fields);
+    if (HoldsBareCr(fields)) return {400, "Bad Request: a header value holds a bare CR\n"};
+    const MHD_ConnectionInfo* size = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
+    if (method && size && ValueCutShort(fields, method, size->header_size))
+        return {400, "Bad Request: a header value holds a NUL or runs over several lines\n"};
+    if (THeadVerdict verdict = CheckHost(fields, version ? version : ""); verdict.status) return verdict;
+    return CheckFraming(fields);
+}

@@ -1,0 +1,108 @@
+// Request heads that could be read two ways, each sent on one kept-alive
+// connection with a second request hidden behind it: the host answers the
+// first alone, with 400 or 501, and closes the connection.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "isapi_host.h"
+#include "raw_client.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+const std::string kHidden = "GET /tollmere.dll/soap/hidden HTTP/1.1\r\nHost: a\r\n\r\n";
+const std::string kPost = "POST /tollmere.dll/soap/first HTTP/1.1\r\n";
+const std::string kGet = "GET /tollmere.dll/soap/first HTTP/1.1\r\n";
+const std::string kHiddenLength = std::to_string(kHidden.size());
+
+struct HeadCase {
+    const char* name;
+    std::string request;  // kHidden follows it on the wire
+    int status;
+};
+
+const HeadCase kCases[] = {
+    {"ContentLengthWithChunked",
+     kPost + "Host: a\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 400},
+    {"TwoDifferentContentLengths", kPost + "Host: a\r\nContent-Length: 0\r\nContent-Length: " + kHiddenLength + "\r\n\r\n",
+     400},
+    {"BlankBeforeColon", kPost + "Host: a\r\nContent-Length : " + kHiddenLength + "\r\n\r\n", 400},
+    {"Http11WithoutHost", kGet + "\r\n", 400},
+    {"TwoHosts", kGet + "Host: a\r\nHost: b\r\n\r\n", 400},
+    {"BareCrInValue", kGet + "Host: a\r\nX-Note: a\rb\r\n\r\n", 400},
+    {"NulInValue", kGet + "X-Note: a\0b\r\nHost: a\r\n\r\n"s, 400},
+    {"NulInLastValue", kGet + "Host: a\r\nX-Note: a\0b\r\n\r\n"s, 400},
+    {"UnknownTransferCoding", kPost + "Host: a\r\nTransfer-Encoding: xchunked\r\n\r\n0\r\n\r\n", 501},
+    {"IdentityThenChunked", kPost + "Host: a\r\nTransfer-Encoding: identity, chunked\r\n\r\n0\r\n\r\n", 501},
+};
+
+void PrintTo(const HeadCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<int> Statuses(const std::string& received) {
+    static const std::regex statusLine("HTTP/1\\.[01] (\\d{3}) ");
+    std::vector<int> statuses;
+    for (std::sregex_iterator it(received.begin(), received.end(), statusLine), end; it != end; ++it)
+        statuses.push_back(std::stoi((*it)[1]));
+    return statuses;
+}
+
+// One host serves a whole suite, as a host's stop costs the module's settle;
+// every case's connection ends before the next case starts.
+class RequestHeads : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        TIsapiHostOptions options;
+        options.listen = "127.0.0.1:0";
+        options.module = std::string(TOLLMERE_BIN_DIR) + "/test_extension.so";
+        // A head left waiting for its body would otherwise be closed only here.
+        options.headSeconds = options.bodySeconds = 4;
+        host_ = std::make_unique<TIsapiHost>(options);
+        host_->Start();
+    }
+    static void TearDownTestSuite() { host_.reset(); }
+
+    // What comes back on one connection for `bytes`, and whether the host closed it.
+    std::string Exchange(const std::string& bytes, bool& closed) {
+        RawClient client("127.0.0.1", host_->Port());
+        EXPECT_TRUE(client.Send(bytes));
+        return client.ReadUntilQuiet(2s, closed);
+    }
+
+    static inline std::unique_ptr<TIsapiHost> host_;
+};
+
+class AmbiguousHeads : public RequestHeads, public testing::WithParamInterface<HeadCase> {};
+
+}  // namespace
+
+TEST_P(AmbiguousHeads, GetOneAnswerAndTheConnectionCloses) {
+    const HeadCase& c = GetParam();
+    bool closed = false;
+    std::string received = Exchange(c.request + kHidden, closed);
+    EXPECT_EQ(Statuses(received), std::vector<int>{c.status}) << received;
+    EXPECT_EQ(received.find("/soap/hidden"), std::string::npos) << received;
+    EXPECT_TRUE(closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AmbiguousHeads, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<HeadCase>& info) { return info.param.name; });
+
+TEST_F(RequestHeads, SoundPipelinedRequestsAreBothAnsweredOnAnOpenConnection) {
+    const std::string body = "<ping/>";
+    const std::string first = kPost + "Host: a\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    const std::string second = kPost + "Host: a\r\nTransfer-Encoding: chunked\r\n\r\n7\r\n" + body + "\r\n0\r\n\r\n";
+    bool closed = true;
+    std::string received = Exchange(first + second, closed);
+    EXPECT_EQ(Statuses(received), (std::vector<int>{200, 200})) << received;
+    const std::string echo = "soap|POST|/soap/first|||pool|http|127.0.0.1|" + body;
+    size_t once = received.find(echo);
+    ASSERT_NE(once, std::string::npos) << received;
+    EXPECT_NE(received.find(echo, once + echo.size()), std::string::npos) << received;
+    EXPECT_FALSE(closed);
+}
