@@ -7,12 +7,12 @@
 #include "connection_icons.h"
 #include "create_admin_tollmere_form.h"
 #include "db_config_form.h"
-#include "form_main.h"
 #include "format_text.h"
 #include "frm_log_in_tollmere.h"
 #include "labeled_edit.h"
 #include "named.h"
 #include "options.h"
+#include "service_url_check.h"
 #include "string_table.h"
 #include "system_colors.h"
 #include "tollmere_client_factory.h"
@@ -356,7 +356,7 @@ void TTollmereAdminForm::actConnectExecute() {
     ShowDatabaseConfig(nullptr);
     LoadAdministrators(nullptr);
     FSessionID.clear();
-    if (!FormMain->CheckServiceURL(cbServerURL->currentText())) {
+    if (!ServiceUrlCheck()->CheckServiceURL(cbServerURL->currentText())) {
         cbServerURL->lineEdit()->selectAll();
         return;
     }

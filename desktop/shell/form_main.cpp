@@ -101,9 +101,11 @@ TFormMain::TFormMain(QWidget* owner) : QMainWindow(owner) {
     Wire();
     PlaceOnScreen();
     FormCreate();
+    SetServiceUrlCheck(this);
 }
 
 TFormMain::~TFormMain() {
+    if (ServiceUrlCheck() == this) SetServiceUrlCheck(nullptr);
     FormDestroy();
     if (FormMain == this) FormMain = nullptr;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "html_help.h"
+#include "service_url_check.h"
 
 #include <QMainWindow>
 
@@ -18,14 +19,15 @@ class TALSTipDlg;
 class TAction;
 class TImageList;
 
-class TFormMain : public QMainWindow {
+class TFormMain : public QMainWindow, public IServiceUrlCheck {
     Q_OBJECT
 public:
     explicit TFormMain(QWidget* owner = nullptr);
     ~TFormMain() override;
 
-    // The server-address check the Remote Administrator asks before it connects.
-    bool CheckServiceURL(const QString& url);
+    // The server-address check the Remote Administrator asks before it connects;
+    // the window offers it while it exists.
+    bool CheckServiceURL(const QString& url) override;
     // Fills popup for a text pop-up over the top centre of control.
     void PrepareHelpPopup(HH_POPUP& popup, int stringId, QWidget* control);
 

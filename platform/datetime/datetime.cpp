@@ -1,8 +1,12 @@
 #include "datetime.h"
 
-#include <atomic>
+#include <unistd.h>
+
+#include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <stdexcept>
 #include <string>
@@ -62,8 +66,24 @@ TDateTime FromTotalMs(int64_t total) {
     return day >= 0 ? static_cast<double>(day) + frac : static_cast<double>(day) - frac;
 }
 
-std::atomic<bool> gClockPinned{false};
-std::atomic<double> gClockValue{0.0};
+// The pinned clock lives in the process's environment, as "<pid>:<value>",
+// rather than in this library: the program and every module it loads link their
+// own copy of it, and all of them read the one environment. The pid keeps a
+// child process started by a test on the real clock.
+constexpr const char* kTestClockVariable = "TOLLMERE_TEST_CLOCK";
+
+std::optional<TDateTime> PinnedClock() {
+    const char* text = std::getenv(kTestClockVariable);
+    if (!text || !*text) return std::nullopt;
+    const char* end = text + std::strlen(text);
+    long long pid = 0;
+    auto [rest, error] = std::from_chars(text, end, pid);
+    if (error != std::errc() || rest == end || *rest != ':' || pid != getpid()) return std::nullopt;
+    TDateTime value = 0;
+    auto parsed = std::from_chars(rest + 1, end, value);
+    if (parsed.ec != std::errc() || parsed.ptr != end) return std::nullopt;
+    return value;
+}
 
 int64_t LocalOffsetMs(int64_t unixMs) {
     std::time_t t = static_cast<std::time_t>(unixMs / 1000);
@@ -106,8 +126,8 @@ int64_t DateTimeToUnixMs(TDateTime value) {
 }
 
 TDateTime NowUTC() {
-    if (gClockPinned.load())
-        return gClockValue.load();
+    if (std::optional<TDateTime> pinned = PinnedClock())
+        return *pinned;
     auto now = std::chrono::system_clock::now().time_since_epoch();
     return UnixMsToDateTime(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
@@ -118,10 +138,15 @@ TDateTime NowLocal() {
 }
 
 void SetTestClock(std::optional<TDateTime> utc) {
-    if (utc) {
-        gClockValue.store(*utc);
-        gClockPinned.store(true);
-    } else {
-        gClockPinned.store(false);
+    if (!utc) {
+        // Emptied, not removed: the entry stays where readers on other threads find it.
+        if (std::getenv(kTestClockVariable)) setenv(kTestClockVariable, "", 1);
+        return;
     }
+    char text[64];
+    char* end = std::to_chars(text, text + sizeof text - 1, static_cast<long long>(getpid())).ptr;
+    *end++ = ':';
+    end = std::to_chars(end, text + sizeof text - 1, *utc).ptr;
+    *end = '\0';
+    setenv(kTestClockVariable, text, 1);
 }

@@ -26,5 +26,7 @@ TDateTime NowUTC();
 TDateTime NowLocal();
 
 // Pins the value NowUTC returns (and NowLocal, shifted by the local offset),
-// for every thread of the process; std::nullopt returns to the real clock.
+// for every thread of the process and every module loaded into it, each
+// holding its own copy of this library; std::nullopt returns to the real clock.
+// A test-only seam: the service and Varnholt never call it.
 void SetTestClock(std::optional<TDateTime> utc);

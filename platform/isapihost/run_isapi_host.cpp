@@ -84,6 +84,8 @@ int RunIsapiHost(int argc, char** argv) {
         sigwait(&stopSignals, &signal);
         EndIfStopHangs();
         host.Stop();
+        // The module's last lines may still be on their way to standard error.
+        FlushDebugOutput();
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "isapi-host: " << e.what() << std::endl;

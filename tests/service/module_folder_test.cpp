@@ -16,7 +16,7 @@ TEST(ModuleFolder, NamesTheFolderOfTheLoadedModuleWhateverTheCase) {
 
     TempFolder folder("module-folder");
     fs::path dir = folder.Folder();
-    fs::copy_file(fs::path(TOLLMERE_BIN_DIR) / "libplatform_debugout.so", dir / "TollMere.SO",
+    fs::copy_file(fs::path(TOLLMERE_BIN_DIR) / "test_extension.so", dir / "TollMere.SO",
                   fs::copy_options::overwrite_existing);
     void* handle = dlopen((dir / "TollMere.SO").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();

@@ -49,6 +49,7 @@ protected:
     }
     std::string Url(const std::string& path) const { return host_->BaseUrl() + "/tollmere.dll" + path; }
     std::vector<std::string> Debug() {
+        FlushDebugOutput();  // the module's lines come through the channel's reading thread
         std::lock_guard guard(lock_);
         return debug_;
     }
@@ -174,4 +175,19 @@ TEST_F(WebEntry, AHostNamedHttpdExeServesTheModuleToo) {
     EXPECT_EQ(reply.status, 200) << reply.error;
     EXPECT_NE(reply.body.find(">true</return>"), std::string::npos);
     EXPECT_EQ(host.StopWith(SIGTERM), 0);
+}
+
+// As on another server: the module in one folder, the host in another, neither
+// in the build. The module's trace reaches the host's debug output through
+// the channel both their copies of it write to.
+TEST_F(WebEntry, RunsCopiedOutOfTheBuildAndTracesToTheHostsDebugOutput) {
+    HostProcess host("isapi-host",
+                     {"--listen", "127.0.0.1:0", "--module", (folder_ / "tollmere.so").string(), "--debug-output"});
+    ASSERT_NE(host.Folder(), folder_.string());
+    HttpReply reply = Fetch("POST", host.BaseUrl() + "/tollmere.dll/soap/ITollmereService", kPing, kPingHeaders);
+    EXPECT_EQ(reply.status, 200) << reply.error;
+    EXPECT_NE(reply.body.find(">true</return>"), std::string::npos);
+    EXPECT_EQ(host.StopWith(SIGTERM), 0);
+    EXPECT_NE(host.Stderr().find(" * TOLLMERE CONNECTION DATA: \n * ActiveCount      = 1\n"), std::string::npos)
+        << host.Stderr();
 }

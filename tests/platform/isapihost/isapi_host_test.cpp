@@ -40,6 +40,7 @@ struct IsapiHostTest : ::testing::Test {
     void TearDown() override { SetDebugOutputListener({}); }
     std::string Url(const std::string& path) const { return host->BaseUrl() + path; }
     int DebugLinesWith(const std::string& text) {
+        FlushDebugOutput();  // the module's lines come through the channel's reading thread
         std::lock_guard guard(lock);
         int count = 0;
         for (const auto& line : debugLines) count += line == text;
