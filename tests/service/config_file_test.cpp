@@ -1,7 +1,9 @@
 #include "config_file.h"
 
 #include "base64.h"
+#include "child_process.h"
 #include "protect.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +26,9 @@ namespace fs = std::filesystem;
 class ConfigFileTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("config-file-" + std::to_string(getpid()) + "-" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         setenv("WARDENFELL_MACHINE_KEY_DIR", (dir_ / "keys").c_str(), 1);
         path_ = (dir_ / "tollmerecfg.ini").string();
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     void WriteRaw(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
     std::string ReadRaw() {
@@ -41,7 +38,8 @@ protected:
         return s.str();
     }
 
-    fs::path dir_;
+    TempFolder folder_{"config-file"};
+    fs::path dir_ = folder_.Folder();
     std::string path_;
 };
 
@@ -179,28 +177,21 @@ public:
     explicit LockingProcess(const std::string& file) {
         int ready[2];
         if (pipe(ready) != 0) throw std::runtime_error("pipe");
-        pid_ = fork();
-        if (pid_ == 0) {
+        process_ = std::make_unique<ChildProcess>([&]() -> int {
             int fd = open(file.c_str(), O_RDWR | O_CREAT, 0600);
             char byte = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'L' : 'E';
             (void)!write(ready[1], &byte, 1);
             for (;;) pause();
-        }
+        });
         close(ready[1]);
         char byte = 0;
         EXPECT_EQ(read(ready[0], &byte, 1), 1);
         EXPECT_EQ(byte, 'L') << "the child could not lock " << file;
         close(ready[0]);
     }
-    ~LockingProcess() {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
-    LockingProcess(const LockingProcess&) = delete;
-    LockingProcess& operator=(const LockingProcess&) = delete;
 
 private:
-    pid_t pid_ = -1;
+    std::unique_ptr<ChildProcess> process_;  // killed with the object
 };
 
 // A writer killed between creating its temporary file and renaming it leaves

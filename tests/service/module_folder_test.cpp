@@ -1,4 +1,5 @@
 #include "module_folder.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@ namespace fs = std::filesystem;
 TEST(ModuleFolder, NamesTheFolderOfTheLoadedModuleWhateverTheCase) {
     EXPECT_EQ(FindTollmereModuleFolder(), "");
 
-    fs::path dir = fs::temp_directory_path() / ("module-folder-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    TempFolder folder("module-folder");
+    fs::path dir = folder.Folder();
     fs::copy_file(fs::path(TOLLMERE_BIN_DIR) / "test_extension.so", dir / "TollMere.SO",
                   fs::copy_options::overwrite_existing);
     void* handle = dlopen((dir / "TollMere.SO").c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -23,5 +24,4 @@ TEST(ModuleFolder, NamesTheFolderOfTheLoadedModuleWhateverTheCase) {
     EXPECT_EQ(FindTollmereModuleFolder(), fs::canonical(dir).string() + "/");
 
     dlclose(handle);
-    fs::remove_all(dir);
 }

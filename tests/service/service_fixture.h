@@ -3,7 +3,7 @@
 #pragma once
 
 #include "datetime.h"
-#include "db_test_support.h"
+#include "test_database.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "host_process.h"
 #include "http_client.h"
 #include "isapi_host.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -28,9 +29,6 @@ const std::vector<std::string> kPingHeaders = {"SOAPAction: \"urn:TollmereServic
 class WebEntry : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("web-entry-" + std::to_string(getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
         fs::copy_file(fs::path(TOLLMERE_BIN_DIR) / "tollmere.so", folder_ / "tollmere.so");
         setenv("WARDENFELL_MACHINE_KEY_DIR", (folder_ / "keys").c_str(), 1);
         SetDebugOutputListener([this](std::string_view m) {
@@ -41,7 +39,6 @@ protected:
     void TearDown() override {
         host_.reset();
         SetDebugOutputListener({});
-        fs::remove_all(folder_);
     }
     void StartHost() {
         TIsapiHostOptions options;
@@ -63,7 +60,8 @@ protected:
         return blocks;
     }
 
-    fs::path folder_;
+    TempFolder temp_{"web-entry"};
+    fs::path folder_ = temp_.Folder();
     std::unique_ptr<TIsapiHost> host_;
     std::mutex lock_;
     std::vector<std::string> debug_;

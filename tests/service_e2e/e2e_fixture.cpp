@@ -3,14 +3,8 @@
 #include "datetime.h"
 #include "http_client.h"
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -28,25 +22,10 @@ void MakeDatabase(const std::string& file, const std::string& extraSql) {
     CreateTollmereDatabase(file, extraSql);
 }
 
-ServiceUnderTest::ServiceUnderTest(DbPath path) : path_(path) {
-    std::string pattern = (fs::temp_directory_path() / "tollmere-e2e-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temp folder");
-    folder_ = fs::canonical(pattern).string() + "/";
-    fs::copy_file(std::string(TOLLMERE_BIN_DIR) + "/tollmere.so", folder_ + "tollmere.so");
-    MakeDatabase(DbFile());
-    setenv("WARDENFELL_MACHINE_KEY_DIR", (folder_ + "keys").c_str(), 1);
-    TIsapiHostOptions options;
-    options.listen = "127.0.0.1:0";
-    options.module = folder_ + "tollmere.so";
-    host_ = std::make_unique<TIsapiHost>(options);
-    host_->Start();
-}
+ServiceUnderTest::ServiceUnderTest(DbPath path) : path_(path), live_(LiveService::Fresh()), folder_(live_.Folder()) {}
 
-ServiceUnderTest::~ServiceUnderTest() {
-    host_.reset();
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-}
+ServiceUnderTest::ServiceUnderTest(DbPath path, std::unique_ptr<LiveService> own)
+    : path_(path), own_(std::move(own)), live_(*own_), folder_(live_.Folder()) {}
 
 std::string ServiceUnderTest::ReadConfigBytes() const { return ReadFile(ConfigFile()); }
 
@@ -59,7 +38,7 @@ void ServiceUnderTest::Exec(const std::string& sql) const { ExecSql(DbFile(), sq
 std::string ServiceUnderTest::Scalar(const std::string& sql) const { return ScalarSql(DbFile(), sql); }
 
 SoapReply ServiceUnderTest::Call(const std::string& op, const std::string& params, const std::string& appendix) const {
-    HttpReply r = Fetch("POST", host_->BaseUrl() + "/tollmere.dll/soap/ITollmereService",
+    HttpReply r = Fetch("POST", live_.Address(),
                         Envelope(op, params, appendix),
                         {"SOAPAction: \"urn:TollmereService-ITollmereService#" + op + "\"",
                          "Content-Type: text/xml; charset=utf-8"});

@@ -1,10 +1,11 @@
-// A fresh service for one scenario: a temp folder holding a copy of tollmere.so,
-// the account database Tollmere.mdb and the machine key, served by the real host.
+// A fresh service for one scenario: the live service's folder holding a copy of
+// tollmere.so, the account database Tollmere.mdb and the machine key, served by
+// the real host.
 #pragma once
 
-#include "db_test_support.h"
-#include "isapi_host.h"
+#include "live_service.h"
 #include "soap_wire.h"
+#include "test_database.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,10 @@
 
 class ServiceUnderTest {
 public:
+    // The shared live service, its folder reset for this scenario.
     explicit ServiceUnderTest(DbPath path);
-    ~ServiceUnderTest();
+    // A live service of this scenario's own.
+    ServiceUnderTest(DbPath path, std::unique_ptr<LiveService> own);
 
     DbPath Path() const { return path_; }
     const std::string& Folder() const { return folder_; }  // with a trailing "/"
@@ -39,8 +42,9 @@ public:
 
 private:
     DbPath path_;
+    std::unique_ptr<LiveService> own_;
+    LiveService& live_;
     std::string folder_;
-    std::unique_ptr<TIsapiHost> host_;
 };
 
 // A test over both database paths; the ODBC one is skipped without its driver.

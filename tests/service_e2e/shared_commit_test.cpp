@@ -146,27 +146,23 @@ TEST_P(SharedCommit, AWriteThatRollsBackTheWholeCommitTakesNoOtherWithIt) {
 class SmallDisk {
 public:
     explicit SmallDisk(size_t bytes) {
-        std::string pattern = (fs::temp_directory_path() / "tollmere-disk-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temp folder");
-        folder_ = pattern;
         const std::string size = "size=" + std::to_string(bytes);
-        if (mount("tmpfs", folder_.c_str(), "tmpfs", 0, size.c_str()) == 0) mounted_ = true;
-        else why_ = "cannot mount a tmpfs on " + folder_ + ": " + strerror(errno);
+        if (mount("tmpfs", Folder().c_str(), "tmpfs", 0, size.c_str()) == 0) mounted_ = true;
+        else why_ = "cannot mount a tmpfs on " + Folder() + ": " + strerror(errno);
     }
     ~SmallDisk() {
-        if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
-        rmdir(folder_.c_str());
+        if (mounted_) umount2(Folder().c_str(), MNT_DETACH);
     }
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
 
     bool Mounted() const { return mounted_; }
     const std::string& Why() const { return why_; }
-    const std::string& Folder() const { return folder_; }
+    const std::string& Folder() const { return folder_.Folder(); }
 
     // Takes all but about `room` bytes of the free space.
     void Fill(size_t room) {
-        const std::string filler = folder_ + "/filler";
+        const std::string filler = Folder() + "/filler";
         {
             std::ofstream out(filler, std::ios::binary);
             const std::string chunk(64 * 1024, 'x');
@@ -175,10 +171,11 @@ public:
         }
         fs::resize_file(filler, fs::file_size(filler) > room ? fs::file_size(filler) - room : 0);
     }
-    void Free() { fs::remove(folder_ + "/filler"); }
+    void Free() { fs::remove(Folder() + "/filler"); }
 
 private:
-    std::string folder_, why_;
+    TempFolder folder_{"tollmere-disk"};
+    std::string why_;
     bool mounted_ = false;
 };
 
@@ -187,7 +184,7 @@ std::unique_ptr<ServiceUnderTest> FreshOn(const SmallDisk& disk, DbPath path) {
     const char* old = getenv("TMPDIR");
     const std::string saved = old ? old : "";
     setenv("TMPDIR", disk.Folder().c_str(), 1);
-    auto s = std::make_unique<ServiceUnderTest>(path);
+    auto s = std::make_unique<ServiceUnderTest>(path, std::make_unique<LiveService>());
     if (old) setenv("TMPDIR", saved.c_str(), 1);
     else unsetenv("TMPDIR");
     return s;

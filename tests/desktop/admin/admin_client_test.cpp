@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "exceptions.h"
+#include "file_text.h"
 #include "http_rio.h"
 #include "live_service.h"
 #include "soap_fault.h"
@@ -64,7 +65,7 @@ std::string ConfigureAndLogIn(ITollmereService& service) {
 }
 
 TEST(AdminClient, ConfiguresAFreshServiceAndLogsInTheFirstAdministrator) {
-    LiveService live;
+    LiveService& live = LiveService::Fresh();
     auto service = Direct(live);
     std::string session = ConfigureAndLogIn(*service);
 
@@ -81,7 +82,7 @@ TEST(AdminClient, ConfiguresAFreshServiceAndLogsInTheFirstAdministrator) {
 }
 
 TEST(AdminClient, ManagesAnotherAccountAndFillsTheCallersRecord) {
-    LiveService live;
+    LiveService& live = LiveService::Fresh();
     auto service = Direct(live);
     std::string session = ConfigureAndLogIn(*service);
 
@@ -123,7 +124,7 @@ TEST(AdminClient, ManagesAnotherAccountAndFillsTheCallersRecord) {
 }
 
 TEST(AdminClient, RenewedSessionsLastUntilTerminated) {
-    LiveService live;
+    LiveService& live = LiveService::Fresh();
     auto service = Direct(live);
     std::string session = ConfigureAndLogIn(*service);
 
@@ -138,7 +139,7 @@ TEST(AdminClient, RenewedSessionsLastUntilTerminated) {
 }
 
 TEST(AdminClient, AFaultIsRaisedWithItsTextAndTheServiceGoesOn) {
-    LiveService live;
+    LiveService& live = LiveService::Fresh();
     WriteText(live.Path("tollmerecfg.ini"), "DSType=9\r\n");
     auto service = Direct(live);
     try {
@@ -170,7 +171,7 @@ int PortOf(const std::string& hostAndPort) { return std::stoi(hostAndPort.substr
 
 TEST(AdminClient, WorksThroughAnAuthenticatingProxy) {
     TinyproxyRunner proxy("proxyuser", "proxypass");
-    LiveService live;
+    LiveService& live = LiveService::Fresh();
     auto service = GetTollmereService(live.Address(), true, true, "127.0.0.1", PortOf(proxy.Address()),
                                       "proxyuser", "proxypass");
     ConfigureAndLogIn(*service);

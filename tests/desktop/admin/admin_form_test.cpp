@@ -72,7 +72,7 @@ ModalScript::Step Cancel(const char* button) {
 class AdminForm : public ::testing::Test {
 protected:
     MainWindowFixture settings;
-    LiveService live;
+    LiveService& live = LiveService::Fresh();
     RecordingRelay relay{HostBase(live)};
     ScriptedDialogs dialogs;
     ModalScript modals;

@@ -13,6 +13,7 @@
 #include "capture_server.h"
 #include "exceptions.h"
 #include "http_req_resp.h"
+#include "file_text.h"
 #include "temp_folder.h"
 #include "test_certs.h"
 

@@ -15,9 +15,9 @@
 
 #include "capture_server.h"
 #include "exceptions.h"
+#include "loopback_server.h"
 #include "port_watch.h"
 #include "proxy_bypass.h"
-#include "raw_server.h"
 #include "scripted_prompt.h"
 
 namespace {
@@ -64,7 +64,7 @@ void Flood(int fd, const std::atomic<bool>& stop) {
 
 struct LimitCase {
     const char* what;
-    RawServer::Script script;
+    LoopbackServer::Handler script;
     std::string errorStart;  // empty: libcurl's own text
 };
 
@@ -73,7 +73,7 @@ class Limits : public ::testing::TestWithParam<LimitCase> {};
 void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.what; }
 
 TEST_P(Limits, EndTheCallWithTheTransportsError) {
-    RawServer server(GetParam().script);
+    LoopbackServer server(GetParam().script);
     THTTPReqResp http;
     http.LowSpeedBytesPerSecond = 1000;
     http.LowSpeedSeconds = 1;
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Transport, Limits,
 // a while of its own, so a transport without that limit ends with another
 // error, not never.
 TEST(Limits, ATrickleAboveTheLowSpeedLimitIsCutOffAtTheTimeLimit) {
-    RawServer server([](int fd, const std::atomic<bool>& stop) {
+    LoopbackServer server([](int fd, const std::atomic<bool>& stop) {
         ReadRequestHead(fd, stop);
         WriteAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 100000\r\n\r\n");
         for (int i = 0; i < 200 && Pause(100ms, stop) && WriteAll(fd, std::string(20, '<')); ++i) {}
@@ -212,7 +212,7 @@ TEST(Limits, AnAnswerOfExactlyTheCapIsRead) {
 // The proxy refuses and hangs up (with a reset) before its answer is complete:
 // the status it sent is the error, not the broken connection.
 TEST(Limits, AProxyThatRefusesAndHangsUpGivesItsStatus) {
-    RawServer proxy([](int fd, const std::atomic<bool>& stop) {
+    LoopbackServer proxy([](int fd, const std::atomic<bool>& stop) {
         ReadRequestHead(fd, stop);
         WriteAll(fd, "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"gate\"\r\n"
                      "Content-Type: text/html\r\nContent-Length: 500\r\n\r\n<html>");

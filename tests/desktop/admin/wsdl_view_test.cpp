@@ -5,6 +5,7 @@
 #include "capture_server.h"
 #include "exceptions.h"
 #include "http_req_resp.h"
+#include "file_text.h"
 #include "temp_folder.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "registry.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>

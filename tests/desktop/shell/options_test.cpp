@@ -5,6 +5,7 @@
 #include "protect.h"
 #include "registry.h"
 #include "registry_writes.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -37,15 +38,11 @@ const std::vector<std::string> kNames = {
 class OptionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "options-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         unsetenv("WARDENFELL_USER_REGISTRY_DIR");
         BecomeUser("alice");
     }
     void TearDown() override {
         unsetenv("XDG_CONFIG_HOME");
-        fs::remove_all(root);
     }
 
     void BecomeUser(const std::string& name) { setenv("XDG_CONFIG_HOME", (root / name).c_str(), 1); }
@@ -70,7 +67,8 @@ protected:
         return reg;
     }
 
-    fs::path root;
+    TempFolder folder{"options-test"};
+    fs::path root = folder.Folder();
 };
 
 std::string OpenBlob(const TRegistry& reg, const char* name) {

@@ -9,7 +9,7 @@
 #include "ado_connection.h"
 #include "ado_dataset.h"
 #include "connection_string.h"
-#include "db_test_support.h"
+#include "test_database.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "ado_connection.h"
 #include "ado_dataset.h"
 #include "datetime.h"
-#include "db_test_support.h"
+#include "test_database.h"
 
 namespace {
 

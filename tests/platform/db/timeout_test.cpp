@@ -11,7 +11,7 @@
 
 #include "ado_connection.h"
 #include "ado_dataset.h"
-#include "db_test_support.h"
+#include "test_database.h"
 #include "silent_peer.h"
 #include "sqlite_backend.h"
 

@@ -3,9 +3,9 @@
 // trickles its answer is cut off at the request's time limit.
 #include "http_get.h"
 
+#include "loopback_server.h"
 #include "port_watch.h"
 #include "raw_http_server.h"
-#include "raw_server.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,7 @@ TEST(RefusedSettingWatch, SeesARequestSentToItsPort) {
 // the whole request ends it. The server gives up after a while of its own,
 // so a client without that limit ends with another error, not never.
 TEST(TimeLimit, ATrickledAnswerIsCutOffWithATimeOut) {
-    RawServer server([](int fd, const std::atomic<bool>& stop) {
+    LoopbackServer server([](int fd, const std::atomic<bool>& stop) {
         ReadRequestHead(fd, stop);
         WriteAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
         for (int i = 0; i < 40 && Pause(500ms, stop) && WriteAll(fd, "T"); ++i) {}

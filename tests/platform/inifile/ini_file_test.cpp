@@ -1,15 +1,16 @@
 #include "ini_file.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "temp_folder.h"
 
 namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    QTemporaryDir dir;
-    QString path = dir.filePath("tips.ini");
+    TempFolder folder{"ini-file"};
+    QString path = QString::fromStdString(folder.Path("tips.ini"));
 
     void Write(const QByteArray& text) {
         QFile file(path);
@@ -44,6 +45,6 @@ TEST_F(IniFileTest, MissingSectionKeyOrFileReadsAsEmpty) {
     EXPECT_TRUE(ini.ReadSection("None").isEmpty());
     EXPECT_EQ(ini.ReadString("Tips", "B", "default"), "default");
     EXPECT_EQ(ini.ReadString("", "before any section", "default"), "default");
-    TIniFile missing(dir.filePath("missing.ini"));
+    TIniFile missing(QString::fromStdString(folder.Path("missing.ini")));
     EXPECT_TRUE(missing.ReadSection("Tips").isEmpty());
 }

@@ -15,27 +15,29 @@
 
 namespace {
 
+// One host serves the whole suite, as a host's stop costs the module's
+// settle; each test keeps the debug lines sent while it runs.
 struct IsapiHostTest : ::testing::Test {
     std::mutex lock;
     std::vector<std::string> debugLines;
-    std::unique_ptr<TIsapiHost> host;
+    static inline std::unique_ptr<TIsapiHost> host;
 
-    void SetUp() override {
-        SetDebugOutputListener([this](std::string_view message) {
-            std::lock_guard guard(lock);
-            debugLines.emplace_back(message);
-        });
+    static void SetUpTestSuite() {
         TIsapiHostOptions options;
         options.listen = "127.0.0.1:0";
         options.module = std::string(TOLLMERE_BIN_DIR) + "/test_extension.so";
         host = std::make_unique<TIsapiHost>(options);
         host->Start();
+    }
+    static void TearDownTestSuite() { host.reset(); }
+    void SetUp() override {
+        SetDebugOutputListener([this](std::string_view message) {
+            std::lock_guard guard(lock);
+            debugLines.emplace_back(message);
+        });
         ASSERT_NE(host->Port(), 0);
     }
-    void TearDown() override {
-        host.reset();
-        SetDebugOutputListener({});
-    }
+    void TearDown() override { SetDebugOutputListener({}); }
     std::string Url(const std::string& path) const { return host->BaseUrl() + path; }
     int DebugLinesWith(const std::string& text) {
         FlushDebugOutput();  // the module's lines come through the channel's reading thread

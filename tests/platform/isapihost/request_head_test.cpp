@@ -52,9 +52,11 @@ std::vector<int> Statuses(const std::string& received) {
     return statuses;
 }
 
+// One host serves a whole suite, as a host's stop costs the module's settle;
+// every case's connection ends before the next case starts.
 class RequestHeads : public testing::Test {
 protected:
-    void SetUp() override {
+    static void SetUpTestSuite() {
         TIsapiHostOptions options;
         options.listen = "127.0.0.1:0";
         options.module = std::string(TOLLMERE_BIN_DIR) + "/test_extension.so";
@@ -63,6 +65,7 @@ protected:
         host_ = std::make_unique<TIsapiHost>(options);
         host_->Start();
     }
+    static void TearDownTestSuite() { host_.reset(); }
 
     // What comes back on one connection for `bytes`, and whether the host closed it.
     std::string Exchange(const std::string& bytes, bool& closed) {
@@ -71,7 +74,7 @@ protected:
         return client.ReadUntilQuiet(2s, closed);
     }
 
-    std::unique_ptr<TIsapiHost> host_;
+    static inline std::unique_ptr<TIsapiHost> host_;
 };
 
 class AmbiguousHeads : public RequestHeads, public testing::WithParamInterface<HeadCase> {};

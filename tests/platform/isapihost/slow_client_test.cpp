@@ -71,9 +71,11 @@ private:
     std::thread thread_;
 };
 
+// One host serves every case: each case ends once its deadline has closed
+// every slow client, and a host's stop costs the module's settle.
 class SlowClients : public testing::TestWithParam<SlowCase> {
 protected:
-    void SetUp() override {
+    static void SetUpTestSuite() {
         TIsapiHostOptions options;
         options.listen = "127.0.0.1:0";
         options.module = std::string(TOLLMERE_BIN_DIR) + "/test_extension.so";
@@ -82,8 +84,9 @@ protected:
         host_ = std::make_unique<TIsapiHost>(options);
         host_->Start();
     }
+    static void TearDownTestSuite() { host_.reset(); }
 
-    std::unique_ptr<TIsapiHost> host_;
+    static inline std::unique_ptr<TIsapiHost> host_;
 };
 
 }  // namespace

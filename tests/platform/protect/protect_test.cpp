@@ -1,4 +1,5 @@
 #include "protect.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>
@@ -24,9 +25,6 @@ const std::string kSecret = "Provider=SQLOLEDB;Password=secret-connection;Data S
 class ProtectTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "protect-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
         setenv("WARDENFELL_MACHINE_KEY_DIR", (root / "machine").c_str(), 1);
         unsetenv("WARDENFELL_USER_REGISTRY_DIR");
@@ -35,7 +33,6 @@ protected:
         unsetenv("WARDENFELL_USER_REGISTRY_DIR");
         unsetenv("XDG_CONFIG_HOME");
         unsetenv("WARDENFELL_MACHINE_KEY_DIR");
-        fs::remove_all(root);
     }
 
     fs::path UserKey() const { return root / "config" / "wardenfell" / "protection.key"; }
@@ -47,7 +44,8 @@ protected:
         ASSERT_EQ(chmod(path.c_str(), mode), 0);
     }
 
-    fs::path root;
+    TempFolder folder{"protect-test"};
+    fs::path root = folder.Folder();
 };
 
 mode_t ModeOf(const fs::path& path) {

@@ -1,4 +1,5 @@
 #include "registry.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,6 @@ const std::string kHeader = "Windows Registry Editor Version 5.00\r\n";
 class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "registry-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
         setenv("WARDENFELL_MACHINE_REGISTRY_DIR", (root / "machine").c_str(), 1);
         unsetenv("WARDENFELL_USER_REGISTRY_DIR");
@@ -30,7 +28,6 @@ protected:
     void TearDown() override {
         unsetenv("XDG_CONFIG_HOME");
         unsetenv("WARDENFELL_MACHINE_REGISTRY_DIR");
-        fs::remove_all(root);
     }
 
     fs::path UserFile() const { return root / "config" / "wardenfell" / "current_user.reg"; }
@@ -47,7 +44,8 @@ protected:
         return text.str();
     }
 
-    fs::path root;
+    TempFolder folder{"registry-test"};
+    fs::path root = folder.Folder();
 };
 
 std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }

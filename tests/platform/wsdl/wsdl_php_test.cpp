@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "soap_server.h"
+#include "temp_folder.h"
 #include "tollmere_invoker.h"
 #include "wsdl_fixture.h"
 #include "wsdl_writer.h"
@@ -53,7 +54,8 @@ const char* kScript =
 TEST(WsdlWithPhp, SoapClientListsEveryFunctionAndType) {
     std::string php = FindPhp();
     if (php.empty()) GTEST_SKIP() << "php is not installed";
-    fs::path stem = fs::temp_directory_path() / ("wsdl_php_" + std::to_string(getpid()));
+    TempFolder folder("wsdl-php");
+    fs::path stem = folder.Path("wsdl_php");
     fs::path file = stem.string() + ".wsdl", script = stem.string() + ".php";
     std::ofstream(file) << WriteWsdl(TollmereInterface(), kSoapAddress, kTargetNs);
     std::ofstream(script) << kScript;
@@ -121,7 +123,8 @@ TEST(WsdlWithPhp, ClientBuiltFromTheDocumentCallsTheServer) {
     std::string php = FindPhp();
     if (php.empty()) GTEST_SKIP() << "php is not installed";
     RegisterTollmereService();
-    fs::path stem = fs::temp_directory_path() / ("wsdl_call_" + std::to_string(getpid()));
+    TempFolder folder("wsdl-php");
+    fs::path stem = folder.Path("wsdl_call");
     fs::path wsdl = stem.string() + ".wsdl", script = stem.string() + ".php";
     fs::path request = stem.string() + ".request", answer = stem.string() + ".answer";
     std::ofstream(wsdl) << WriteWsdl(TollmereInterface(), kSoapAddress, kTargetNs);

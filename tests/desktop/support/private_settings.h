@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QByteArray>
-#include <QTemporaryDir>
+#include <QString>
 #include <optional>
 #include <vector>
+
+#include "temp_folder.h"
 
 class PrivateSettings {
 public:
@@ -15,11 +17,11 @@ public:
     PrivateSettings(const PrivateSettings&) = delete;
     PrivateSettings& operator=(const PrivateSettings&) = delete;
 
-    QString Folder() const { return folder_.path(); }
+    QString Folder() const { return QString::fromStdString(folder_.Folder()); }
 
 private:
     void Set(const char* name, const QByteArray& value);
 
-    QTemporaryDir folder_;
+    TempFolder folder_{"varnholt-settings"};
     std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_;
 };

@@ -1,12 +1,7 @@
 #include "silent_peer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
-#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -49,33 +44,10 @@ void SilentPeer::AnswerLogIn(int fd) {
                    0xFD, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});                                  // DONE
 }
 
-SilentPeer::SilentPeer(Silence when) : when_(when) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener_, 64) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("silent peer: cannot listen on loopback");
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { AcceptLoop(); });
-}
-
-SilentPeer::~SilentPeer() {
-    stopping_ = true;
-    thread_.join();
-    for (int fd : accepted_) close(fd);
-    close(listener_);
-}
-
-void SilentPeer::AcceptLoop() {
-    while (!stopping_) {
-        pollfd p{listener_, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0) continue;
-        int fd = accept(listener_, nullptr, nullptr);
-        if (fd < 0) continue;
-        accepted_.push_back(fd);  // held open; after the log-in, if any, never answered
-        if (when_ == kAfterLogIn) AnswerLogIn(fd);
-    }
-}
+SilentPeer::SilentPeer(Silence when)
+    : server_([when](int fd, const std::atomic<bool>& stop) {
+          if (when == kAfterLogIn) AnswerLogIn(fd);
+          // Held open and never answered: whatever the client sends is dropped.
+          ReadUntilClosed(fd, stop);
+          while (!stop) Pause(std::chrono::milliseconds(20), stop);
+      }) {}

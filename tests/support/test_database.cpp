@@ -1,24 +1,15 @@
-#include "db_test_support.h"
+#include "test_database.h"
 
 #include <sqlite3.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
-namespace fs = std::filesystem;
+#include "file_text.h"
 
 namespace {
 
-std::string ReadSchema() {
-    std::ifstream in(std::string(TOLLMERE_SOURCE_DIR) + "/service/schema/tollmere_users.sqlite.sql");
-    if (!in) throw std::runtime_error("cannot read the SQLite schema script");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string ReadSchema() { return ReadText(std::string(TOLLMERE_SOURCE_DIR) + "/service/schema/tollmere_users.sqlite.sql"); }
 
 }  // namespace
 
@@ -56,18 +47,7 @@ std::string ScalarSql(const std::string& file, const std::string& sql) {
     return value;
 }
 
-TestDatabase::TestDatabase() {
-    std::string pattern = (fs::temp_directory_path() / "tollmere-db-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temp folder");
-    folder_ = pattern;
-    file_ = folder_ + "/t.mdb";
-    CreateTollmereDatabase(file_);
-}
-
-TestDatabase::~TestDatabase() {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-}
+TestDatabase::TestDatabase() : file_(folder_.Path("t.mdb")) { CreateTollmereDatabase(file_); }
 
 std::string TestDatabase::ConnectionString(DbPath path) const {
     if (path == DbPath::kSqliteDirect)

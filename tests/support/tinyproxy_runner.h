@@ -2,9 +2,10 @@
 // started for a test and stopped with it.
 #pragma once
 
+#include <memory>
 #include <string>
-#include <sys/types.h>
 
+#include "child_process.h"
 #include "temp_folder.h"
 
 class TinyproxyRunner {
@@ -19,5 +20,5 @@ private:
 
     TempFolder folder_;
     int port_ = 0;
-    pid_t pid_ = -1;
+    std::unique_ptr<ChildProcess> process_;
 };

@@ -1,15 +1,14 @@
 #include "tinyproxy_runner.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <stdexcept>
 
+#include "file_text.h"
 #include "refusing_port.h"
 
 namespace {
@@ -46,30 +45,22 @@ bool TinyproxyRunner::Start(const std::string& user, const std::string& password
                         "LogLevel Info\nBasicAuth " + user + " " + password +
                         "\nPidFile \"" + folder_.Path("tinyproxy.pid") + "\"\n");
     std::string log = folder_.Path("tinyproxy.log");
-    pid_ = fork();
-    if (pid_ == 0) {
-        int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(fd, 1);
-        dup2(fd, 2);
-        execl("/usr/bin/tinyproxy", "tinyproxy", "-d", "-c", conf.c_str(), (char*)nullptr);
-        _exit(127);
-    }
-    if (pid_ < 0) throw std::runtime_error("cannot start tinyproxy");
+    process_ = std::make_unique<ChildProcess>("/usr/bin/tinyproxy", std::vector<std::string>{"-d", "-c", conf},
+                                              ChildSetup{false, log});
     // Only tinyproxy's own word tells that the port is its: another process
     // may be the one accepting there.
     for (int i = 0; i < 400; ++i) {
-        if (waitpid(pid_, nullptr, WNOHANG) == pid_) return false;
+        if (process_->Ended()) return false;
         if (access(log.c_str(), R_OK) == 0 &&
             ReadText(log).find("Accepting connections") != std::string::npos && Accepts(port_))
             return true;
         usleep(25000);
     }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    process_.reset();
     return false;
 }
 
 TinyproxyRunner::~TinyproxyRunner() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    process_->Signal(SIGTERM);
+    process_->Wait();
 }

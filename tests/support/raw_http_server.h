@@ -6,38 +6,31 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "loopback_server.h"
 
 class RawHttpServer {
 public:
     // reply: the whole response sent to every request; empty never answers
-    // (the connection stays open until the server stops).
+    // (the connection stays open until the client or the server ends it).
     explicit RawHttpServer(std::string reply);
-    ~RawHttpServer();
-    RawHttpServer(const RawHttpServer&) = delete;
-    RawHttpServer& operator=(const RawHttpServer&) = delete;
 
-    int Port() const { return port_; }
-    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+    int Port() const { return server_.Port(); }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(Port()); }
     // Each request head received, up to and including its blank line.
     std::vector<std::string> Requests();
-    // Runs on the server's thread when a request head has arrived, before the
-    // answer goes out, while the client waits. Set before any request is sent.
+    // Runs on the connection's thread when a request head has arrived, before
+    // the answer goes out, while the client waits. Set before any request is sent.
     std::function<void()> onRequest;
 
 private:
-    void Serve();
-    void ServeConnection(int connection);
-    bool WaitReadable(int fd);  // false once stopping
+    void Serve(int fd, const std::atomic<bool>& stop);
 
     std::string reply_;
-    int listener_ = -1;
-    int stop_ = -1;  // eventfd that ends the serving thread
-    int port_ = 0;
     std::mutex mutex_;
     std::vector<std::string> requests_;
-    std::thread thread_;
+    LoopbackServer server_;  // last: stopped before the rest goes
 };
 
 // A complete response: status line, the given header lines, Content-Length

@@ -1,37 +1,48 @@
-#include "raw_server.h"
+#include "loopback_server.h"
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
-RawServer::RawServer(Script script) : script_(std::move(script)) {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+LoopbackServer::LoopbackServer(Handler handler) : LoopbackServer(std::move(handler), "127.0.0.1", 0) {}
+
+LoopbackServer::LoopbackServer(Handler handler, const std::string& host, int port)
+    : handler_(std::move(handler)), host_(host) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    if (inet_pton(AF_INET, host.c_str(), &a.sin_addr) != 1)
+        throw std::runtime_error("loopback server: " + host + " is no IPv4 address");
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     socklen_t len = sizeof a;
     if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        listen(listener_, 16) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-        throw std::runtime_error("RawServer: cannot listen on loopback");
+        listen(listener_, 64) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        const std::string why = std::strerror(errno);
+        if (listener_ >= 0) close(listener_);
+        throw std::runtime_error("loopback server: cannot listen on " + host + ":" + std::to_string(port) + ": " + why);
+    }
     port_ = ntohs(a.sin_port);
     acceptor_ = std::thread([this] { AcceptLoop(); });
 }
 
-RawServer::~RawServer() {
+LoopbackServer::~LoopbackServer() {
     stop_ = true;
     acceptor_.join();
     close(listener_);
     for (std::thread& t : connections_) t.join();
 }
 
-std::string RawServer::Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
+std::string LoopbackServer::Url(const std::string& path) const {
+    return "http://" + host_ + ":" + std::to_string(port_) + path;
 }
 
-void RawServer::AcceptLoop() {
+void LoopbackServer::AcceptLoop() {
     while (!stop_) {
         pollfd p{listener_, POLLIN, 0};
         if (poll(&p, 1, 20) <= 0) continue;
@@ -39,7 +50,7 @@ void RawServer::AcceptLoop() {
         if (fd < 0) continue;
         std::lock_guard lock(mutex_);
         connections_.emplace_back([this, fd] {
-            script_(fd, stop_);
+            handler_(fd, stop_);
             close(fd);
         });
     }
@@ -56,6 +67,17 @@ std::string ReadRequestHead(int fd, const std::atomic<bool>& stop) {
         head.append(buffer, static_cast<size_t>(n));
     }
     return head;
+}
+
+void ReadUntilClosed(int fd, const std::atomic<bool>& stop, const std::function<void(std::string_view)>& received) {
+    char buffer[4096];
+    while (!stop) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 20) <= 0) continue;
+        ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) return;
+        if (received) received(std::string_view(buffer, static_cast<size_t>(n)));
+    }
 }
 
 bool WriteAll(int fd, const std::string& text) {

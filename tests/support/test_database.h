@@ -2,9 +2,10 @@
 // schema script, and the ADO connection strings that reach it either way.
 #pragma once
 
+#include <ostream>
 #include <string>
 
-#include <ostream>
+#include "temp_folder.h"
 
 enum class DbPath { kSqliteDirect, kOdbc };
 
@@ -14,9 +15,8 @@ inline void PrintTo(DbPath path, std::ostream* os) {
 
 class TestDatabase {
 public:
-    TestDatabase();   // a new folder under the temp folder holding t.mdb
-    ~TestDatabase();  // removes the folder
-    const std::string& Folder() const { return folder_; }
+    TestDatabase();  // a new folder under the temp folder holding t.mdb
+    const std::string& Folder() const { return folder_.Folder(); }
     const std::string& File() const { return file_; }
     std::string ConnectionString(DbPath path) const;
     // Runs SQL straight on the file, outside the layer under test.
@@ -24,7 +24,8 @@ public:
     std::string Scalar(const std::string& sql) const;
 
 private:
-    std::string folder_, file_;
+    TempFolder folder_{"tollmere-db"};
+    std::string file_;
 };
 
 // The same, on any database file, outside the layer under test.

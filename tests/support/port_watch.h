@@ -4,31 +4,29 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
+
+#include "loopback_server.h"
 
 class PortWatch {
 public:
     // Tries addresses 127.x.y.z until one takes the port; throws when none does.
     explicit PortWatch(int port);
-    ~PortWatch();
-    PortWatch(const PortWatch&) = delete;
-    PortWatch& operator=(const PortWatch&) = delete;
 
-    const std::string& Host() const { return host_; }
+    const std::string& Host() const { return server_->Host(); }
     int Connections() const { return connections_; }
     // Every byte received so far, all connections together.
     std::string Received();
 
 private:
-    void Watch();
+    // Reads until stopped; the connection stays open and unanswered, so a
+    // client waits as it would on a silent proxy.
+    void Watch(int fd, const std::atomic<bool>& stop);
 
-    std::string host_;
-    int listener_ = -1;
-    std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};
     std::mutex mutex_;
     std::string received_;
-    std::thread thread_;
+    std::unique_ptr<LoopbackServer> server_;  // last: stopped before the rest goes
 };

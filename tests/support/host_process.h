@@ -5,8 +5,12 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "child_process.h"
+#include "temp_folder.h"
 
 class HostProcess {
 public:
@@ -14,11 +18,10 @@ public:
     // with `args` and waits for its "listening on" line (throws when it fails).
     // `openFiles` > 0: the host runs under that open-files limit, which it cannot raise.
     HostProcess(const std::string& exeName, const std::vector<std::string>& args, unsigned openFiles = 0);
-    ~HostProcess();
 
     const std::string& BaseUrl() const { return baseUrl_; }
-    const std::string& Folder() const { return folder_; }
-    pid_t Pid() const { return pid_; }
+    const std::string& Folder() const { return folder_.Folder(); }
+    pid_t Pid() const { return process_->Pid(); }
     // The descriptors the host holds open now.
     int OpenDescriptors() const;
     // Sends the signal and waits for the end: the exit code, or -1 when killed by a signal.
@@ -32,6 +35,7 @@ public:
     std::string Stderr() const;
 
 private:
-    std::string folder_, baseUrl_;
-    pid_t pid_ = -1;
+    TempFolder folder_{"isapihost"};
+    std::unique_ptr<ChildProcess> process_;
+    std::string baseUrl_;
 };

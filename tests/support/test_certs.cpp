@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "file_text.h"
+
 namespace {
 
 void Run(const std::string& command) {

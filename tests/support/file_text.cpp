@@ -1,20 +1,8 @@
-#include "temp_folder.h"
+#include "file_text.h"
 
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <stdlib.h>
-
-TempFolder::TempFolder() {
-    char name[] = "/tmp/admin_test_XXXXXX";
-    if (!mkdtemp(name)) throw std::runtime_error("cannot make a temp folder");
-    path_ = name;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
 
 std::string ReadText(const std::string& file) {
     std::ifstream in(file, std::ios::binary);

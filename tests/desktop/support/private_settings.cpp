@@ -5,8 +5,8 @@
 #include <ctime>
 
 PrivateSettings::PrivateSettings(const char* timeZone) {
-    Set("XDG_CONFIG_HOME", folder_.path().toUtf8());
-    Set("WARDENFELL_USER_REGISTRY_DIR", folder_.path().toUtf8());
+    Set("XDG_CONFIG_HOME", Folder().toUtf8());
+    Set("WARDENFELL_USER_REGISTRY_DIR", Folder().toUtf8());
     Set("TZ", timeZone);
     tzset();
 }
