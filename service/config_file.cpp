@@ -1,8 +1,10 @@
 #include "config_file.h"
 
 #include "base64.h"
+#include "blanks.h"
 #include "code_page.h"
 #include "protect.h"
+#include "replacement_file.h"
 #include "text_lines.h"
 #include "utf8.h"
 
@@ -31,11 +33,11 @@ std::runtime_error FileError(const std::string& what, const std::string& path, i
 // Leading blanks are allowed, as hand-edited files have them; anything else
 // that is not a whole decimal integer counts as 0.
 int ParseInteger(const std::string& text) {
-    size_t start = text.find_first_not_of(" \t");
-    if (start == std::string::npos)
+    std::string_view number = TrimLeft(text, kLineBlanks);
+    if (number.empty())
         return 0;
-    const char* first = text.data() + start;
-    const char* last = text.data() + text.size();
+    const char* first = number.data();
+    const char* last = number.data() + number.size();
     if (*first == '+')
         ++first;
     int value = 0;
@@ -111,30 +113,17 @@ void RemoveLeftovers(const std::string& path) {
 
 // A new temporary file, locked. Another writer's clean-up may take it in the
 // moment before the lock is held; then it is gone, and another is made.
-int CreateLockedTemp(const std::string& path, std::string& temp) {
+TReplacementFile CreateLockedTemp(const std::string& path) {
     for (int attempt = 0; attempt < 5; ++attempt) {
-        temp = TempPrefix(path) + std::to_string(::getpid()) + "-XXXXXX";
-        int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-        if (fd < 0)
-            throw FileError("Cannot create configuration file", path, errno);
-        if (::flock(fd, LOCK_EX) == 0 && SameFile(fd, temp))
-            return fd;
-        ::close(fd);
+        TReplacementFile temp(TempPrefix(path) + std::to_string(::getpid()) + "-XXXXXX");
+        if (temp.Fd() < 0)
+            throw FileError("Cannot create configuration file", path, temp.Error());
+        if (::flock(temp.Fd(), LOCK_EX) == 0 && SameFile(temp.Fd(), temp.Path()))
+            return temp;
+        temp.Abandon();
     }
     throw std::runtime_error("Cannot create configuration file '" + path +
                              "': its temporary files were removed as soon as they were made");
-}
-
-void WriteAll(int fd, const std::string& text, const std::string& path) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw FileError("Cannot write configuration file", path, errno);
-        done += static_cast<size_t>(n);
-    }
 }
 
 }  // namespace
@@ -176,30 +165,15 @@ void WriteConfigFile(const std::string& path, const std::string& connectionStrin
                        std::to_string(dataSourceType) + "\r\n";
 
     RemoveLeftovers(path);
-    std::string temp;
-    int fd = CreateLockedTemp(path, temp);
-    try {
-        // The replacement keeps the old file's permissions, so operators who
-        // mend the file by hand can still read it; a new file gets the usual 0644.
-        struct stat old {};
-        mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-        if (::fchmod(fd, mode) != 0)
-            throw FileError("Cannot create configuration file", path, errno);
-        WriteAll(fd, text, path);
-        if (::fsync(fd) != 0)
-            throw FileError("Cannot write configuration file", path, errno);
-    } catch (...) {
-        ::unlink(temp.c_str());
-        ::close(fd);
-        throw;
-    }
-    // Renamed or removed while still locked, so no other writer's clean-up
-    // takes the file first.
-    const bool renamed = ::rename(temp.c_str(), path.c_str()) == 0;
-    const int err = errno;
-    if (!renamed)
-        ::unlink(temp.c_str());
-    ::close(fd);
-    if (!renamed)
+    TReplacementFile temp = CreateLockedTemp(path);
+    // The replacement keeps the old file's permissions, so operators who
+    // mend the file by hand can still read it; a new file gets the usual 0644.
+    if (int err = temp.TakeModeOf(path, 0644))
+        throw FileError("Cannot create configuration file", path, err);
+    if (int err = temp.WriteDurably(text))
+        throw FileError("Cannot write configuration file", path, err);
+    // Renamed, or removed when it fails, while still locked, so no other
+    // writer's clean-up takes the file first.
+    if (int err = temp.RenameOver(path))
         throw FileError("Cannot replace configuration file", path, err);
 }

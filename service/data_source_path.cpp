@@ -1,24 +1,18 @@
 #include "data_source_path.h"
 
+#include "ascii_case.h"
+#include "blanks.h"
 #include "connection_string.h"
 #include "text_lines.h"
 
-#include <cctype>
-
 namespace {
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    return text;
-}
 
 // Names are compared trimmed, as the connection reads them, so " Data Source"
 // is the entry the connection uses.
 std::optional<size_t> FindKey(const std::vector<std::string>& lines, std::string_view key) {
     for (size_t i = 0; i < lines.size(); ++i) {
         auto name = LineName(lines[i]);
-        if (name && SameTextIgnoringCase(TrimBlanks(*name), key))
+        if (name && SameText(Trim(*name), key))
             return i;
     }
     return std::nullopt;

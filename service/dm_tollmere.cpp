@@ -1,5 +1,6 @@
 #include "dm_tollmere.h"
 
+#include "ascii_case.h"
 #include "config_file.h"
 #include "database_timeouts.h"
 #include "module_folder.h"
@@ -70,7 +71,7 @@ bool TTollmereDM::TablesExist() {
     if (!ADOConnection1.Connected())
         return false;
     for (const std::string& name : ADOConnection1.GetTableNames()) {
-        if (SameTextIgnoringCase(name, kAccountTable))
+        if (SameText(name, kAccountTable))
             return true;
     }
     return false;

@@ -1,6 +1,6 @@
 #include "module_folder.h"
 
-#include "text_lines.h"
+#include "ascii_case.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -13,7 +13,7 @@ namespace {
 bool FolderOfModule(const std::string& path, std::string& result) {
     size_t slash = path.rfind('/');
     std::string_view fileName = slash == std::string::npos ? path : std::string_view(path).substr(slash + 1);
-    if (!SameTextIgnoringCase(fileName, "tollmere.so"))
+    if (!SameText(fileName, "tollmere.so"))
         return false;
     std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     // A module loaded by a relative path still names an absolute folder, so the

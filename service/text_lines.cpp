@@ -1,6 +1,6 @@
 #include "text_lines.h"
 
-#include <cctype>
+#include "ascii_case.h"
 
 std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
@@ -25,20 +25,10 @@ std::optional<std::string> LineName(std::string_view line) {
     return std::string(line.substr(0, eq));
 }
 
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 std::optional<size_t> FindLine(const std::vector<std::string>& lines, std::string_view name) {
     for (size_t i = 0; i < lines.size(); ++i) {
         auto lineName = LineName(lines[i]);
-        if (lineName && SameTextIgnoringCase(*lineName, name))
+        if (lineName && SameText(*lineName, name))
             return i;
     }
     return std::nullopt;

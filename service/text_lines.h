@@ -19,5 +19,3 @@ std::optional<std::string> FindLineValue(const std::vector<std::string>& lines, 
 
 // Index of the first line named `name` (without regard to case), or nullopt.
 std::optional<size_t> FindLine(const std::vector<std::string>& lines, std::string_view name);
-
-bool SameTextIgnoringCase(std::string_view a, std::string_view b);

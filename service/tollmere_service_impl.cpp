@@ -1,13 +1,12 @@
 #include "tollmere_service_impl.h"
 
+#include "ascii_case.h"
 #include "code_page.h"
 #include "datetime.h"
 #include "uuid_source.h"
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <stdexcept>
 
@@ -36,8 +35,7 @@ std::string TTollmereServiceImpl::CreateSessionID() {
     }
     if (text.empty())
         throw std::runtime_error("Unable to create GUID");
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return "{" + text + "}";
+    return "{" + UpperCase(text) + "}";
 }
 
 std::string TTollmereServiceImpl::HashPassword(const std::string& password) {

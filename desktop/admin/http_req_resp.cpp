@@ -10,7 +10,9 @@
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 
+#include "ascii_case.h"
 #include "base64.h"
+#include "blanks.h"
 #include "exceptions.h"
 #include "credentials_prompt.h"
 #include "curl_option.h"
@@ -42,19 +44,9 @@ struct CurlUrl {
     }
 };
 
-std::string Trim(std::string text) {
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' '))
-        text.pop_back();
-    return text;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower((unsigned char)text[i]) != std::tolower((unsigned char)prefix[i]))
-            return false;
-    return true;
-}
+// Status lines and curl's messages end in a line break, perhaps after spaces;
+// a tab there is part of the text.
+constexpr std::string_view kTrailingBreaks = "\r\n ";
 
 std::string RealmOf(std::string_view value) {
     size_t at = value.find("realm=\"");
@@ -73,7 +65,7 @@ void ReadHeader(HttpAnswer& answer, std::string_view line) {
         size_t text = code == std::string_view::npos ? code : line.find(' ', code + 1);
         answer.statusText = text == std::string_view::npos
                                 ? ""
-                                : Trim(std::string(line.substr(text + 1)));
+                                : std::string(TrimRight(line.substr(text + 1), kTrailingBreaks));
         answer.haveStatusText = code != std::string_view::npos;
     } else if (StartsWithNoCase(line, "WWW-Authenticate:") ||
                StartsWithNoCase(line, "Proxy-Authenticate:")) {
@@ -430,8 +422,8 @@ void THTTPReqResp::RaiseRefusingStatus(const HttpAnswer& answer) const {
 
 void THTTPReqResp::Check(int code, const HttpAnswer& answer) {
     std::string text = !answer.abortReason.empty() ? answer.abortReason
-                       : errorText_[0]             ? Trim(errorText_)
-                                                   : Trim(curl_easy_strerror(CURLcode(code)));
+                       : errorText_[0]             ? std::string(TrimRight(errorText_, kTrailingBreaks))
+                                                   : std::string(TrimRight(curl_easy_strerror(CURLcode(code)), kTrailingBreaks));
     throw Exception(text + " - URL:" + url_ + " - SOAPAction:" + GetSOAPAction());
 }
 

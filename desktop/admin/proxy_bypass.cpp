@@ -1,14 +1,12 @@
 #include "proxy_bypass.h"
 
-#include <cctype>
+#include "ascii_case.h"
+#include "blanks.h"
+
 #include <string>
 #include <vector>
 
 namespace {
-
-bool SameChar(char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-}
 
 // Glob match with "*" only, without recursion: on a mismatch the last "*"
 // takes one more character.
@@ -18,7 +16,7 @@ bool WildcardMatches(std::string_view pattern, std::string_view text) {
         if (p < pattern.size() && pattern[p] == '*') {
             star = p++;
             resume = t;
-        } else if (p < pattern.size() && SameChar(pattern[p], text[t])) {
+        } else if (p < pattern.size() && LowerAscii(pattern[p]) == LowerAscii(text[t])) {
             ++p, ++t;
         } else if (star != std::string_view::npos) {
             p = star + 1;
@@ -35,7 +33,7 @@ std::vector<std::string_view> Entries(std::string_view list) {
     std::vector<std::string_view> entries;
     size_t start = 0;
     for (size_t i = 0; i <= list.size(); ++i) {
-        if (i < list.size() && list[i] != ';' && !std::isspace(static_cast<unsigned char>(list[i])))
+        if (i < list.size() && list[i] != ';' && !IsBlank(list[i]))
             continue;
         if (i > start) entries.push_back(list.substr(start, i - start));
         start = i + 1;

@@ -6,27 +6,12 @@
 
 #include "exceptions.h"
 #include "http_req_resp.h"
+#include "soap_xml.h"
 
 namespace {
 
 const char* const kWsdlNs = "http://schemas.xmlsoap.org/wsdl/";
 const char* const kSoapNs = "http://schemas.xmlsoap.org/wsdl/soap/";
-
-std::string LocalName(const char* qualified) {
-    std::string name = qualified;
-    size_t colon = name.find(':');
-    return colon == std::string::npos ? name : name.substr(colon + 1);
-}
-
-// The namespace a node's prefix stands for, found in the nearest declaration.
-std::string NamespaceOf(pugi::xml_node node) {
-    std::string name = node.name();
-    size_t colon = name.find(':');
-    std::string attr = colon == std::string::npos ? "xmlns" : "xmlns:" + name.substr(0, colon);
-    for (pugi::xml_node n = node; n; n = n.parent())
-        if (pugi::xml_attribute a = n.attribute(attr.c_str())) return a.value();
-    return "";
-}
 
 bool Is(pugi::xml_node node, const char* ns, const char* local) {
     return node.type() == pugi::node_element && LocalName(node.name()) == local &&
@@ -50,7 +35,7 @@ pugi::xml_node FindPort(const pugi::xml_document& doc, const std::string& servic
 }
 
 pugi::xml_node FindBinding(const pugi::xml_document& doc, pugi::xml_node port) {
-    std::string binding = LocalName(port.attribute("binding").value());
+    std::string binding(LocalName(port.attribute("binding").value()));
     if (!port || binding.empty()) return {};
     return Child(doc.document_element(), kWsdlNs, "binding", binding);
 }

@@ -1,22 +1,16 @@
 #include "ado_dataset.h"
 
-#include <cctype>
+#include "ascii_case.h"
+#include "blanks.h"
 
 namespace {
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::vector<std::string> SplitKeys(const std::string& keyFields) {
     std::vector<std::string> keys;
     size_t start = 0;
     for (;;) {
         size_t end = keyFields.find(';', start);
-        std::string key = keyFields.substr(start, end == std::string::npos ? end : end - start);
-        while (!key.empty() && std::isspace(static_cast<unsigned char>(key.back()))) key.pop_back();
-        while (!key.empty() && std::isspace(static_cast<unsigned char>(key.front()))) key.erase(0, 1);
+        std::string key(Trim(keyFields.substr(start, end == std::string::npos ? end : end - start)));
         if (!key.empty()) keys.push_back(key);
         if (end == std::string::npos) return keys;
         start = end + 1;
@@ -181,7 +175,7 @@ void TADODataSet::Cancel() {
 }
 
 TField& TADODataSet::FieldByName(const std::string& name) {
-    auto it = fields_.find(Lower(name));
+    auto it = fields_.find(LowerCase(name));
     if (it == fields_.end() || (Active() && it->second->index_ < 0))
         throw EDatabaseError("Field '" + name + "' not found in data set \"" + commandText_ + "\"");
     return *it->second;
@@ -204,7 +198,7 @@ void TADODataSet::WriteColumn(const TField& field, DbValue value) {
                              "': the data set is not in edit or insert mode");
     if (field.index_ < 0)
         throw EDatabaseError("Field '" + field.name_ + "' not found in data set \"" + commandText_ + "\"");
-    if (!keyColumn_.empty() && Lower(field.name_) == Lower(keyColumn_))
+    if (!keyColumn_.empty() && LowerCase(field.name_) == LowerCase(keyColumn_))
         throw EDatabaseError("Field '" + field.name_ + "' cannot be modified: the database sets it");
     buffer_[field.index_] = std::move(value);
     modified_[field.index_] = true;
@@ -229,7 +223,7 @@ void TADODataSet::CheckTable(const char* operation) const {
 void TADODataSet::BindFields(const std::vector<std::string>& columns) {
     for (auto& [name, field] : fields_) field->index_ = -1;
     for (size_t i = 0; i < columns.size(); ++i) {
-        auto& field = fields_[Lower(columns[i])];
+        auto& field = fields_[LowerCase(columns[i])];
         if (!field) field = std::make_unique<TField>(*this, columns[i]);
         if (field->index_ < 0) field->index_ = static_cast<int>(i);
     }
@@ -239,9 +233,9 @@ void TADODataSet::BindFields(const std::vector<std::string>& columns) {
 // the data set has no table or does not select its key.
 std::string TADODataSet::FindKeyColumn() {
     if (tableName_.empty()) return "";
-    const std::string key = Lower(connection_->KeyColumnOf(tableName_));
+    const std::string key = LowerCase(connection_->KeyColumnOf(tableName_));
     for (const std::string& c : columns_)
-        if (!key.empty() && Lower(c) == key) return c;
+        if (!key.empty() && LowerCase(c) == key) return c;
     return "";
 }
 
@@ -286,7 +280,7 @@ void TADODataSet::EnsureRead() {
 void TADODataSet::StopReading() { cursor_.reset(); }
 
 const DbValue& TADODataSet::CurrentKey() const {
-    const DbValue& key = row_.at(static_cast<size_t>(fields_.at(Lower(keyColumn_))->index_));
+    const DbValue& key = row_.at(static_cast<size_t>(fields_.at(LowerCase(keyColumn_))->index_));
     if (DbIsNull(key)) throw EDatabaseError("Cannot find the row again in table '" + tableName_ + "': it has no key");
     return key;
 }
@@ -347,10 +341,10 @@ std::vector<DbValue> TADODataSet::ReadRowByKey(int64_t key) {
     QueryResult result = db.Query("SELECT * FROM " + db.QuoteName(tableName_) + " WHERE " +
                                       db.QuoteName(keyColumn_) + " = ?", {DbValue{key}});
     std::vector<DbValue> row = buffer_;
-    row[fields_.at(Lower(keyColumn_))->index_] = key;
+    row[fields_.at(LowerCase(keyColumn_))->index_] = key;
     if (result.rows.empty()) return row;
     for (size_t c = 0; c < result.columns.size(); ++c) {
-        auto it = fields_.find(Lower(result.columns[c]));
+        auto it = fields_.find(LowerCase(result.columns[c]));
         if (it != fields_.end() && it->second->index_ >= 0) row[it->second->index_] = result.rows[0][c];
     }
     return row;

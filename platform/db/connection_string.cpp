@@ -1,27 +1,16 @@
 #include "connection_string.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
+#include "ascii_case.h"
+#include "blanks.h"
 #include "db_value.h"
 
 namespace {
 
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 void SkipSpaces(const std::string& text, size_t& pos) {
-    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+    while (pos < text.size() && IsBlank(text[pos])) ++pos;
 }
 
 // Reads a value starting at pos up to the ";" that ends it (or the end).
@@ -52,7 +41,7 @@ std::string ReadValue(const std::string& text, size_t& pos) {
     }
     size_t end = text.find(';', pos);
     if (end == std::string::npos) end = text.size();
-    std::string value = Trim(text.substr(pos, end - pos));
+    std::string value(Trim(text.substr(pos, end - pos)));
     pos = end < text.size() ? end + 1 : end;
     return value;
 }
@@ -66,18 +55,18 @@ std::vector<std::pair<std::string, std::string>> ParseConnectionString(const std
         size_t eq = text.find('=', pos), semi = text.find(';', pos);
         if (semi != std::string::npos && (eq == std::string::npos || semi < eq)) {
             if (!Trim(text.substr(pos, semi - pos)).empty())
-                throw EDatabaseError("Connection string part '" + Trim(text.substr(pos, semi - pos)) +
+                throw EDatabaseError("Connection string part '" + std::string(Trim(text.substr(pos, semi - pos))) +
                                      "' has no '='");
             pos = semi + 1;
             continue;
         }
         if (eq == std::string::npos) {
             if (!Trim(text.substr(pos)).empty())
-                throw EDatabaseError("Connection string part '" + Trim(text.substr(pos)) +
+                throw EDatabaseError("Connection string part '" + std::string(Trim(text.substr(pos))) +
                                      "' has no '='");
             break;
         }
-        std::string key = Trim(text.substr(pos, eq - pos));
+        std::string key(Trim(text.substr(pos, eq - pos)));
         pos = eq + 1;
         pairs.emplace_back(key, ReadValue(text, pos));
     }
@@ -86,18 +75,18 @@ std::vector<std::pair<std::string, std::string>> ParseConnectionString(const std
 
 std::string ConnectionStringValue(const std::string& text, const std::string& key) {
     std::string found;
-    const std::string want = Lower(key);
+    const std::string want = LowerCase(key);
     for (const auto& [k, v] : ParseConnectionString(text))
-        if (Lower(k) == want) found = v;
+        if (LowerCase(k) == want) found = v;
     return found;
 }
 
 void RequireEachKeyOnce(const std::string& text) {
     std::vector<std::string> seen;
     for (const auto& [key, value] : ParseConnectionString(text)) {
-        if (std::find(seen.begin(), seen.end(), Lower(key)) != seen.end())
+        if (std::find(seen.begin(), seen.end(), LowerCase(key)) != seen.end())
             throw EDatabaseError("The connection string names \"" + key + "\" more than once; give each setting once");
-        seen.push_back(Lower(key));
+        seen.push_back(LowerCase(key));
     }
 }
 
@@ -120,7 +109,7 @@ DatabaseTarget MapConnectionString(const std::string& text) {
         throw EDatabaseError("Cannot open the database: the connection string is empty");
     auto value = [&](const char* key) { return ConnectionStringValue(text, key); };
     const std::string provider = value("Provider");
-    const std::string p = Lower(provider);
+    const std::string p = LowerCase(provider);
     DatabaseTarget target;
     if (p == "microsoft.jet.oledb.4.0") {
         target.kind = DatabaseTarget::kSqliteFile;
@@ -141,7 +130,7 @@ DatabaseTarget MapConnectionString(const std::string& text) {
         // FreeTDS left to find the protocol itself tries one after another,
         // each with its own wait, so a silent server holds the log-in far past
         // its time-out; SQL Server speaks 7.4 and answers older clients' too.
-        if (Lower(driver).find("tds") != std::string::npos) common += OdbcAttribute("TDS_Version", "7.4");
+        if (LowerCase(driver).find("tds") != std::string::npos) common += OdbcAttribute("TDS_Version", "7.4");
         target.odbcDescription = common;
         target.odbcConnect = common + OdbcAttribute("PWD", target.password);
         return target;

@@ -1,5 +1,7 @@
 #include "db_value.h"
 
+#include "ascii_case.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -22,13 +24,6 @@ bool ParseFloat(const std::string& s, double& out) {
     const char* end = s.data() + s.size();
     auto [p, ec] = std::from_chars(s.data(), end, out);
     return ec == std::errc() && p == end && !s.empty();
-}
-
-bool EqualsNoCase(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
-    return i == a.size() && !b[i];
 }
 
 // Reads exactly `count` digits at text[pos].
@@ -63,8 +58,8 @@ int64_t DbToInteger(const DbValue& v) {
 
 bool DbToBoolean(const DbValue& v) {
     if (const auto* s = std::get_if<std::string>(&v)) {
-        if (EqualsNoCase(*s, "true") || *s == "1") return true;
-        if (EqualsNoCase(*s, "false") || *s == "0" || s->empty()) return false;
+        if (SameText(*s, "true") || *s == "1") return true;
+        if (SameText(*s, "false") || *s == "0" || s->empty()) return false;
         throw EDatabaseError("'" + *s + "' is not a valid boolean value");
     }
     return DbToFloat(v) != 0;

@@ -1,5 +1,9 @@
 #include "odbc_scrub.h"
 
+#include "ascii_case.h"
+#include "blanks.h"
+
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -8,24 +12,15 @@ const char* const kPasswordKeys[] = {"pwd", "password"};
 
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-bool StartsWithNoCase(const std::string& text, size_t pos, const char* word) {
-    for (size_t i = 0; word[i]; ++i)
-        if (pos + i >= text.size() ||
-            std::tolower(static_cast<unsigned char>(text[pos + i])) != static_cast<unsigned char>(word[i]))
-            return false;
-    return true;
-}
-
 size_t SkipBlanks(const std::string& text, size_t pos) {
-    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
-    return pos;
+    return std::min(text.find_first_not_of(kLineBlanks, pos), text.size());
 }
 
 // Where the "=" of a password attribute whose name starts at `pos` stands, or npos.
 size_t PasswordEquals(const std::string& text, size_t pos) {
     if (pos > 0 && IsNameChar(text[pos - 1])) return std::string::npos;
     for (const char* key : kPasswordKeys) {
-        if (!StartsWithNoCase(text, pos, key)) continue;
+        if (!StartsWithNoCase(std::string_view(text).substr(pos), key)) continue;
         const size_t end = pos + std::char_traits<char>::length(key);
         if (end < text.size() && IsNameChar(text[end])) continue;
         const size_t eq = SkipBlanks(text, end);

@@ -3,10 +3,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <thread>
 
+#include "ascii_case.h"
 #include "sqlite_shared_file.h"
 
 namespace {
@@ -26,11 +26,6 @@ int WaitForLockUntil(void* context, int attempts) {
     const std::chrono::milliseconds pause(1 << std::min(attempts, 6));  // 1 ms doubling to 64 ms
     std::this_thread::sleep_for(std::min<Clock::duration>(pause, left));
     return 1;
-}
-
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 class Statement {
@@ -81,7 +76,7 @@ public:
         const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
         std::string text(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, i)));
         const char* decl = sqlite3_column_decltype(stmt_, i);
-        const std::string type = decl ? Upper(decl) : "";
+        const std::string type = decl ? UpperCase(decl) : "";
         TDateTime when = 0;
         if ((type.find("DATE") != std::string::npos || type.find("TIME") != std::string::npos) &&
             DbTextToDateTime(text, when))
@@ -174,7 +169,7 @@ public:
         for (const auto& row : info.rows) {
             if (DbToInteger(row[2]) == 0) continue;
             ++keyColumns;
-            if (Upper(DbToString(row[1])) == "INTEGER") key = DbToString(row[0]);
+            if (UpperCase(DbToString(row[1])) == "INTEGER") key = DbToString(row[0]);
         }
         return keyColumns == 1 ? key : "";
     }

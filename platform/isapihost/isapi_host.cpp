@@ -2,7 +2,6 @@
 
 #include <microhttpd.h>
 #include <netdb.h>
-#include <strings.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 
@@ -21,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "ascii_case.h"
 #include "connection_acceptor.h"
 #include "connection_deadlines.h"
 #include "host_workers.h"
@@ -218,7 +218,7 @@ TConnectionDeadlines::Entry* DeadlineOf(MHD_Connection* connection) {
 // The path below the prefix, or null when the URL lies outside it.
 const char* PathBelowPrefix(const char* url, const std::string& prefix) {
     if (prefix == "/") return url;
-    if (strncasecmp(url, prefix.c_str(), prefix.size()) != 0) return nullptr;
+    if (!StartsWithNoCase(url, prefix)) return nullptr;
     const char* path = url + prefix.size();
     return *path == '\0' || *path == '/' ? path : nullptr;
 }

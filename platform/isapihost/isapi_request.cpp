@@ -1,8 +1,10 @@
 #include "isapi_request.h"
 
+#include "ascii_case.h"
+#include "blanks.h"
+
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -139,10 +141,8 @@ void TIsapiRequest::SetHeader(const std::string& status, const std::string& head
         size_t colon = line.find(':');
         if (colon == std::string::npos) continue;
         std::string name = line.substr(0, colon);
-        std::string value = line.substr(colon + 1);
-        value.erase(0, value.find_first_not_of(" \t"));
-        if (strcasecmp(name.c_str(), "Content-Length") == 0 || strcasecmp(name.c_str(), "Connection") == 0 ||
-            strcasecmp(name.c_str(), "Transfer-Encoding") == 0)
+        std::string value(TrimLeft(std::string_view(line).substr(colon + 1), kLineBlanks));
+        if (SameText(name, "Content-Length") || SameText(name, "Connection") || SameText(name, "Transfer-Encoding"))
             continue;
         answer_.headers.emplace_back(name, value);
     }

@@ -1,7 +1,9 @@
 #include "request_head_check.h"
 
+#include "ascii_case.h"
+#include "blanks.h"
+
 #include <microhttpd.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -25,10 +27,7 @@ MHD_Result CollectField(void* target, MHD_ValueKind, const char* name, size_t na
     return MHD_YES;
 }
 
-bool Named(const Field& field, const char* name) {
-    return field.name.size() == std::char_traits<char>::length(name) &&
-           strncasecmp(field.name.data(), name, field.name.size()) == 0;
-}
+bool Named(const Field& field, const char* name) { return SameText(field.name, name); }
 
 bool Inside(std::string_view text, const char* begin, const char* end) {
     return text.data() >= begin && text.data() + text.size() <= end;
@@ -63,9 +62,7 @@ std::string_view NextElement(std::string_view& rest) {
     size_t comma = rest.find(',');
     std::string_view element = rest.substr(0, std::min(comma, rest.find(';')));
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-    while (!element.empty() && (element.front() == ' ' || element.front() == '\t')) element.remove_prefix(1);
-    while (!element.empty() && (element.back() == ' ' || element.back() == '\t')) element.remove_suffix(1);
-    return element;
+    return Trim(element, kLineBlanks);
 }
 
 // Only "chunked" is known, and it must come once, last: so exactly once, alone.
@@ -77,7 +74,7 @@ THeadVerdict CheckTransferCodings(const std::vector<Field>& fields) {
         while (!rest.empty()) {
             std::string_view coding = NextElement(rest);
             if (coding.empty()) continue;
-            if (coding.size() != 7 || strncasecmp(coding.data(), "chunked", 7) != 0)
+            if (!SameText(coding, "chunked"))
                 return {501, "Not Implemented: unknown transfer coding\n"};
             ++chunked;
         }

@@ -1,6 +1,7 @@
 #include "server_variables.h"
 
-#include <cctype>
+#include "ascii_case.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -47,7 +48,7 @@ void TServerVariables::AddHeader(std::string_view header, std::string_view value
     std::string name;
     name.reserve(kHeaderPrefix.size() + header.size());
     name.append(kHeaderPrefix);
-    for (char c : header) name += c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char c : header) name += c == '-' ? '_' : UpperAscii(c);
     Join(name, value);
 }
 

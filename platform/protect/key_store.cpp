@@ -1,6 +1,7 @@
 #include "key_store.h"
 
 #include "hive_store.h"
+#include "replacement_file.h"
 
 #include <sodium.h>
 
@@ -90,38 +91,18 @@ bool ReadKeyFile(const fs::path& path, ProtectionKey& key) {
     return true;
 }
 
-// Answers 0 or the errno of the failure.
-int WriteWhole(int fd, const ProtectionKey& key) {
-    size_t done = 0;
-    while (done < key.size()) {
-        ssize_t put = write(fd, key.data() + done, key.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return put < 0 ? errno : EIO;
-        done += size_t(put);
-    }
-    return fsync(fd) == 0 ? 0 : errno;
-}
-
 // Writes a fresh key to a private temporary file and links it into place.
 // link() never replaces an existing file, so when several callers race, the
 // first link wins and the others read the winner's key.
 void PublishNewKey(const fs::path& path) {
     ProtectionKey key;
     randombytes_buf(key.data(), key.size());
-    std::string temp = path.string() + ".XXXXXX";
-    int fd = mkstemp(temp.data());  // mode 0600
-    if (fd < 0) {
-        sodium_memzero(key.data(), key.size());
-        Fail("Cannot create the key file " + path.string() + ": " + SystemError(errno));
-    }
-    int err = WriteWhole(fd, key);
+    TReplacementFile temp(path.string() + ".XXXXXX");  // mode 0600
+    int err = temp.Fd() < 0 ? temp.Error() : temp.WriteDurably(key.data(), key.size());
     sodium_memzero(key.data(), key.size());
-    close(fd);
-    if (err == 0 && link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST)
-        err = errno;
-    unlink(temp.c_str());
+    temp.Close();
+    if (err == 0 && (err = temp.LinkAs(path)) == EEXIST)
+        err = 0;
     if (err != 0)
         Fail("Cannot create the key file " + path.string() + ": " + SystemError(err));
 }

@@ -2,6 +2,7 @@
 
 #include "reg_file_format.h"
 #include "reg_file_writer.h"
+#include "replacement_file.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -47,12 +48,6 @@ public:
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
     int Get() const { return fd_; }
-    // Closes now and answers the error of the close, or 0.
-    int Close() {
-        int rc = ::close(fd_);
-        fd_ = -1;
-        return rc == 0 ? 0 : errno;
-    }
 
 private:
     int fd_;
@@ -128,49 +123,23 @@ RegFile ParseFile(RegRoot root, const fs::path& path) {
     return ParseRegFile(ReadWhole(path), RootName(root), path.string());
 }
 
-void WriteWhole(int fd, const std::string& text, const fs::path& path) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0)
-            Fail("Cannot write the registry file", path, errno);
-        done += size_t(put);
-    }
-}
-
-// The rename is only durable once the folder that names the file is on disk.
-void SyncFolder(const fs::path& folder) {
-    FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Get() < 0 || ::fsync(dir.Get()) != 0)
-        Fail("Cannot write the registry folder", folder, errno);
-}
-
 // Writes text beside path and renames it over path. The file keeps the
-// permissions an operator gave it; a new one gets the root's mode.
+// permissions an operator gave it; a new one gets the root's mode. The rename
+// is only durable once the folder that names the file is on disk.
 void ReplaceFile(const fs::path& path, const std::string& text, mode_t newMode) {
-    std::string temp = path.string() + ".XXXXXX";
-    FileHandle file(::mkstemp(temp.data()));
-    if (file.Get() < 0)
-        Fail("Cannot create a temporary file beside the registry file", path, errno);
-    try {
-        struct stat old {};
-        mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : newMode;
-        if (::fchmod(file.Get(), mode) != 0)
-            Fail("Cannot set the permissions of the registry file", path, errno);
-        WriteWhole(file.Get(), text, path);
-        if (::fsync(file.Get()) != 0)
-            Fail("Cannot write the registry file", path, errno);
-        if (int err = file.Close())
-            Fail("Cannot write the registry file", path, err);
-        if (::rename(temp.c_str(), path.c_str()) != 0)
-            Fail("Cannot replace the registry file", path, errno);
-    } catch (...) {
-        ::unlink(temp.c_str());
-        throw;
-    }
-    SyncFolder(path.parent_path());
+    TReplacementFile file(path.string() + ".XXXXXX");
+    if (file.Fd() < 0)
+        Fail("Cannot create a temporary file beside the registry file", path, file.Error());
+    if (int err = file.TakeModeOf(path, newMode))
+        Fail("Cannot set the permissions of the registry file", path, err);
+    if (int err = file.WriteDurably(text))
+        Fail("Cannot write the registry file", path, err);
+    if (int err = file.Close())
+        Fail("Cannot write the registry file", path, err);
+    if (int err = file.RenameOver(path))
+        Fail("Cannot replace the registry file", path, err);
+    if (int err = SyncFolder(path.parent_path()))
+        Fail("Cannot write the registry folder", path.parent_path(), err);
 }
 
 // Holds an exclusive advisory lock on the root's lock file. The lock is not

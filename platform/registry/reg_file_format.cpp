@@ -1,5 +1,7 @@
 #include "reg_file_format.h"
 
+#include "ascii_case.h"
+#include "blanks.h"
 #include "utf8.h"
 
 #include <optional>
@@ -8,24 +10,6 @@ namespace {
 
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view TrimRight(std::string_view s) {
-    while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::string_view TrimLeft(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    return s;
-}
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && SameName(s.substr(0, prefix.size()), prefix);
-}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -86,7 +70,7 @@ public:
         size_t first = SkipBlankLines(0);
         if (first == lines_.size())
             return {};  // an empty file holds no keys
-        if (TrimRight(lines_[first]) != kHeader)
+        if (TrimRight(lines_[first], kBlanksAndBreaks) != kHeader)
             Fail(first, "the first line must be \"" + std::string(kHeader) + "\"");
         if (lines_[first].ends_with("\n"))
             file_.lineEnd = lines_[first].ends_with("\r\n") ? "\r\n" : "\n";
@@ -116,7 +100,7 @@ private:
     }
 
     size_t SkipBlankLines(size_t i) const {
-        while (i < lines_.size() && TrimRight(lines_[i]).empty())
+        while (i < lines_.size() && TrimRight(lines_[i], kBlanksAndBreaks).empty())
             ++i;
         return i;
     }
@@ -140,7 +124,7 @@ private:
 
     void ParseLine() {
         const size_t start = index_;
-        std::string_view line = TrimRight(lines_[index_]);
+        std::string_view line = TrimRight(lines_[index_], kBlanksAndBreaks);
         if (line.empty() || line.front() == ';')
             return Keep(start, index_);
         try {
@@ -256,15 +240,15 @@ private:
         std::string joined(first);
         while (!joined.empty() && joined.back() == '\\') {
             joined.pop_back();
-            if (index_ + 1 >= lines_.size() || TrimRight(lines_[index_ + 1]).empty())
+            if (index_ + 1 >= lines_.size() || TrimRight(lines_[index_ + 1], kBlanksAndBreaks).empty())
                 Refuse();  // the continued value breaks off
-            joined += TrimLeft(TrimRight(lines_[++index_]));
+            joined += TrimLeft(TrimRight(lines_[++index_], kBlanksAndBreaks), kLineBlanks);
         }
         std::vector<uint8_t> bytes;
         std::string_view rest = joined;
         while (!rest.empty()) {
             size_t comma = rest.find(',');
-            std::string_view token = TrimLeft(TrimRight(rest.substr(0, comma)));
+            std::string_view token = TrimLeft(TrimRight(rest.substr(0, comma), kBlanksAndBreaks), kLineBlanks);
             std::optional<uint32_t> byte = token.size() <= 2 ? ParseHex32(token) : std::nullopt;
             if (!byte)
                 Refuse();

@@ -1,5 +1,7 @@
 #include "reg_file_writer.h"
 
+#include "ascii_case.h"
+#include "blanks.h"
 #include "utf8.h"
 
 #include <cstdio>
@@ -105,7 +107,7 @@ std::string KeyLine(const RegKey& key, std::string_view rootName) {
     return "[" + std::string(rootName) + (key.path.empty() ? "" : "\\" + key.path) + "]";
 }
 
-bool IsBlankLine(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+bool IsBlankLine(std::string_view text) { return text.find_first_not_of(kBlanksAndBreaks) == std::string_view::npos; }
 
 std::string FoldedName(std::string_view keyPath, std::string_view valueName) {
     std::string folded = std::string(keyPath) + '\0' + std::string(valueName);
@@ -116,7 +118,7 @@ std::string FoldedName(std::string_view keyPath, std::string_view valueName) {
 }
 
 bool SameKey(const RegFilePart& part, const RegKey& key) {
-    return part.kind != Kind::Other && SameName(part.keyPath, key.path);
+    return part.kind != Kind::Other && SameText(part.keyPath, key.path);
 }
 
 // Merges hive into the parts of the file as read, and writes the result.
@@ -169,7 +171,7 @@ private:
         if (part.kind == Kind::Other)
             return false;
         for (size_t j = i + 1; j < read_.parts.size(); ++j)
-            if (read_.parts[j].kind != Kind::Other && SameName(read_.parts[j].keyPath, part.keyPath))
+            if (read_.parts[j].kind != Kind::Other && SameText(read_.parts[j].keyPath, part.keyPath))
                 return false;
         return true;
     }
@@ -199,7 +201,7 @@ private:
 
     bool FileNames(std::string_view keyPath, std::string_view valueName) const {
         for (const RegFilePart& part : read_.parts)
-            if (part.kind == Kind::Value && SameName(part.keyPath, keyPath) && SameName(part.value.name, valueName))
+            if (part.kind == Kind::Value && SameText(part.keyPath, keyPath) && SameText(part.value.name, valueName))
                 return true;
         return false;
     }

@@ -1,15 +1,15 @@
 #include "reg_hive.h"
 
+#include "ascii_case.h"
+
 #include <algorithm>
 
 namespace {
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
 template <class Items>
 auto FindNamed(Items& items, std::string_view name, auto nameOf) -> decltype(&items.front()) {
     for (auto& item : items)
-        if (SameName(nameOf(item), name))
+        if (SameText(nameOf(item), name))
             return &item;
     return nullptr;
 }
@@ -27,10 +27,6 @@ std::vector<uint8_t> DwordBytes(uint32_t value) {
 }
 
 uint32_t DwordValue(const std::vector<uint8_t>& d) { return d[0] | d[1] << 8 | d[2] << 16 | uint32_t(d[3]) << 24; }
-
-bool SameName(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-}
 
 bool SplitKeyPath(std::string_view path, std::vector<std::string>& parts) {
     parts.clear();

@@ -57,9 +57,6 @@ uint32_t DwordValue(const std::vector<uint8_t>& fourBytes);
 // Splits a key path at its backslashes; false when a part is empty.
 bool SplitKeyPath(std::string_view path, std::vector<std::string>& parts);
 
-// Key and value names compare without regard to (ASCII) letter case, as the registry's do.
-bool SameName(std::string_view a, std::string_view b);
-
 class RegHive {
 public:
     const std::vector<RegKey>& Keys() const { return keys_; }

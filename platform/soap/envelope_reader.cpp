@@ -1,5 +1,6 @@
 #include "envelope_reader.h"
 
+#include "blanks.h"
 #include "xml_chars.h"
 
 #include <charconv>
@@ -62,15 +63,8 @@ void ParseEnvelope(std::string_view text, ParsedEnvelope& out) {
     if (!out.first) throw ESoapError("The SOAP Body is empty");
 }
 
-static std::string Trimmed(const std::string& text) {
-    const char* ws = " \t\r\n";
-    size_t b = text.find_first_not_of(ws);
-    if (b == std::string::npos) return "";
-    return text.substr(b, text.find_last_not_of(ws) - b + 1);
-}
-
 int32_t ParseInt(const std::string& text) {
-    std::string t = Trimmed(text);
+    std::string t(Trim(text, kBlanksAndBreaks));
     const char* begin = t.data();
     if (!t.empty() && t[0] == '+') ++begin;
     int32_t value = 0;
@@ -81,16 +75,16 @@ int32_t ParseInt(const std::string& text) {
 }
 
 bool ParseBool(const std::string& text) {
-    std::string t = Trimmed(text);
-    if (EqualsNoCase(t, "true") || t == "1") return true;
-    if (EqualsNoCase(t, "false") || t == "0") return false;
+    std::string t(Trim(text, kBlanksAndBreaks));
+    if (SameText(t, "true") || t == "1") return true;
+    if (SameText(t, "false") || t == "0") return false;
     throw ESoapError("'" + text + "' is not a valid boolean value");
 }
 
 int ParseEnum(const std::string& text, const EnumInfo& info) {
-    std::string t = Trimmed(text);
+    std::string t(Trim(text, kBlanksAndBreaks));
     for (size_t i = 0; i < info.names.size(); ++i)
-        if (EqualsNoCase(info.names[i], t)) return static_cast<int>(i);
+        if (SameText(info.names[i], t)) return static_cast<int>(i);
     throw ESoapError("'" + text + "' is not a valid " + info.name + " value");
 }
 

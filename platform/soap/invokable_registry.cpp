@@ -10,7 +10,7 @@ int OperationInfo::ParamIndex(std::string_view wanted) const {
 
 const OperationInfo* InterfaceInfo::FindOperation(std::string_view wanted) const {
     for (const OperationInfo& op : operations)
-        if (EqualsNoCase(op.name, wanted)) return &op;
+        if (SameText(op.name, wanted)) return &op;
     return nullptr;
 }
 
@@ -43,7 +43,7 @@ const InterfaceInfo* InterfaceRegistry::ByNamespace(std::string_view ns) const {
 
 const InterfaceInfo* InterfaceRegistry::ByName(std::string_view name) const {
     for (const InterfaceInfo& i : interfaces_)
-        if (EqualsNoCase(i.name, name)) return &i;
+        if (SameText(i.name, name)) return &i;
     return nullptr;
 }
 

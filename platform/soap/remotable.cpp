@@ -6,7 +6,7 @@
 
 const FieldInfo* RecordInfo::FindField(std::string_view local) const {
     for (const FieldInfo& f : fields)
-        if (EqualsNoCase(f.name, local)) return &f;
+        if (SameText(f.name, local)) return &f;
     return nullptr;
 }
 

@@ -23,7 +23,7 @@ static pugi::xml_node ResultElement(pugi::xml_node response) {
     for (pugi::xml_node c : response.children()) {
         if (c.type() != pugi::node_element) continue;
         std::string_view local = LocalName(c.name());
-        if (EqualsNoCase(local, "Result") || EqualsNoCase(local, "Return")) return c;
+        if (SameText(local, "Result") || SameText(local, "Return")) return c;
     }
     return {};
 }

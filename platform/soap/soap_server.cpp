@@ -51,7 +51,7 @@ void CheckEncodingStyle(pugi::xml_node element) {
 
 pugi::xml_node ParamElement(pugi::xml_node op, const std::string& name) {
     for (pugi::xml_node c : op.children())
-        if (c.type() == pugi::node_element && EqualsNoCase(LocalName(c.name()), name)) return c;
+        if (c.type() == pugi::node_element && SameText(LocalName(c.name()), name)) return c;
     return {};
 }
 

@@ -1,15 +1,6 @@
 #include "soap_xml.h"
 
-#include <cctype>
 #include <cstring>
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 std::string_view LocalName(std::string_view qname) {
     size_t colon = qname.find(':');
@@ -55,7 +46,7 @@ bool IsNil(pugi::xml_node element) {
     for (const char* ns : {kXsiNs, kXsi2000Ns, kXsi1999Ns}) {
         for (const char* local : {"nil", "null"}) {
             pugi::xml_attribute a = FindAttribute(element, ns, local);
-            if (a && (EqualsNoCase(a.value(), "true") || std::strcmp(a.value(), "1") == 0)) return true;
+            if (a && (SameText(a.value(), "true") || std::strcmp(a.value(), "1") == 0)) return true;
         }
     }
     return false;

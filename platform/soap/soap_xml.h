@@ -2,6 +2,7 @@
 // pugixml leaves to its users (it keeps prefixes as written).
 #pragma once
 
+#include "ascii_case.h"
 #include "soap_fault.h"
 
 #include <pugixml.hpp>
@@ -16,8 +17,6 @@ inline constexpr const char* kXsdNs = "http://www.w3.org/2001/XMLSchema";
 inline constexpr const char* kXsiNs = "http://www.w3.org/2001/XMLSchema-instance";
 inline constexpr const char* kXsi1999Ns = "http://www.w3.org/1999/XMLSchema-instance";
 inline constexpr const char* kXsi2000Ns = "http://www.w3.org/2000/10/XMLSchema-instance";
-
-bool EqualsNoCase(std::string_view a, std::string_view b);
 
 std::string_view LocalName(std::string_view qname);
 // The namespace bound to the prefix of `qname` in scope at `node` ("" when unbound).

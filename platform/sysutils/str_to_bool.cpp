@@ -1,7 +1,6 @@
 #include "str_to_bool.h"
 
-#include <string>
-#include <strings.h>
+#include "ascii_case.h"
 
 namespace {
 
@@ -42,11 +41,6 @@ std::optional<bool> NumberIsZero(std::string_view text, std::string_view separat
     SkipBlanks(text, pos);
     if (pos != text.size()) return std::nullopt;
     return !nonZero;
-}
-
-bool SameText(std::string_view text, const char* word) {
-    return text.size() == std::char_traits<char>::length(word) &&
-           strncasecmp(text.data(), word, text.size()) == 0;
 }
 
 }  // namespace
