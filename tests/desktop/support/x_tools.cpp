@@ -82,6 +82,15 @@ QList<WId> FindWindows(const QString& captionPattern, qint64 pid) {
     return windows;
 }
 
+QList<WId> StackingOrder() {
+    const QString output = RunXTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    QList<WId> windows;
+    static const QRegularExpression id("0x[0-9a-fA-F]+");
+    for (const QRegularExpressionMatch& match : id.globalMatch(output))
+        windows << WId(match.captured().toULongLong(nullptr, 16));
+    return windows;
+}
+
 void ActivateWindow(WId window) {
     RunXTool("xdotool", {"windowactivate", "--sync", QString::number(window)});
 }

@@ -28,6 +28,9 @@ XCaption CaptionOf(WId window);
 // The mapped windows whose caption matches a regular expression, of one
 // process when pid is not 0.
 QList<WId> FindWindows(const QString& captionPattern, qint64 pid = 0);
+// The managed windows from the bottom of the stack to its top, as the window
+// manager keeps them (_NET_CLIENT_LIST_STACKING).
+QList<WId> StackingOrder();
 // Makes a window the active one through the window manager, and waits for it.
 void ActivateWindow(WId window);
 // Asks the window manager to close a window, as its close box does.
