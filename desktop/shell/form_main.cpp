@@ -86,6 +86,7 @@ TFormMain::TFormMain(QWidget* owner) : QMainWindow(owner) {
     setWindowTitle(QStringLiteral("Varnholt"));
     // Neither the frame nor its tool bar offers Qt's tool-bar menu on a right-click.
     setContextMenuPolicy(Qt::NoContextMenu);
+    // What is left of the command line; the program entry gives the full count.
     paramCount_ = std::max<int>(0, QCoreApplication::arguments().size() - 1);
 
     MdiArea = new QMdiArea(this);
