@@ -47,7 +47,7 @@ XCaption CaptionOfModal(const std::function<void()>& open, const QString& screen
         timer.stop();
         caption = ShownCaption(*modal, screenshot);
         read = true;
-        XKey("Escape");
+        EscapeFrom(*modal);
     });
     timer.start();
     open();

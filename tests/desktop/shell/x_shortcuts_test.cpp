@@ -66,7 +66,7 @@ void EscapeNextDialog() {
         if (!modal || !modal->isActiveWindow()) return;
         timer->stop();
         timer->deleteLater();
-        XKey("Escape");
+        EscapeFrom(*modal);
     });
     timer->start();
 }

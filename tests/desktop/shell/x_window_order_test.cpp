@@ -64,12 +64,12 @@ TEST(XWindowOrder, TheTipDialogStaysOverTheMainWindowWhenTheUpdateCheckOpensOver
         EXPECT_TRUE(QTest::qWaitFor([&] { return StackingOrder().indexOf(check) >= 0; }, kWaitMs));
         stack = StackingOrder();
         SaveScreenshot("update_check_over_tip_of_the_day");
-        XKey("Escape");
+        EscapeFrom(window);
     });
     OnModalWindow onTip("TipsForm", [&](QWidget& window) {
         tip = window.winId();
         main->findChild<TAction*>("ActionCheckForUpdates")->Execute();  // as its timer does
-        XKey("Escape");
+        EscapeFrom(window);
     });
     main->findChild<TAction*>("ActionTips")->Execute();
     ASSERT_TRUE(onTip.Ran());

@@ -123,18 +123,32 @@ void XSession::StartServer() {
     close(fds[0]);
 }
 
+// openbox now and then ends at start with status 1 and no message while other
+// sessions start beside it (about 1 start in 100 here); the next start holds.
 void XSession::StartWindowManager() {
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        int status = 0;
+        if (WindowManagerStarted(status)) return;
+        if (attempt == kAttempts)
+            throw Failure("openbox ended at start on " + display_ + " " + std::to_string(kAttempts) +
+                          " times, the last with wait status " + std::to_string(status));
+    }
+}
+
+bool XSession::WindowManagerStarted(int& status) {
     windowManager_ = QuietChild().Spawn({"openbox", "--sm-disable"}, "DISPLAY=" + display_);
     const auto deadline = Clock::now() + kStartLimit;
     while (!WindowManagerReady()) {
-        if (waitpid(windowManager_, nullptr, WNOHANG) == windowManager_) {
+        if (waitpid(windowManager_, &status, WNOHANG) == windowManager_) {
             windowManager_ = -1;
-            throw Failure("openbox ended at start on " + display_);
+            return false;
         }
         if (Clock::now() > deadline)
             throw Failure("openbox did not take " + display_ + " within a minute");
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    return true;
 }
 
 // A window manager that follows the EWMH announces itself on the root window,

@@ -22,6 +22,8 @@ public:
 private:
     void StartServer();
     void StartWindowManager();
+    // false, with openbox's wait status, when it ended before taking the screen.
+    bool WindowManagerStarted(int& status);
     bool WindowManagerReady() const;
 
     std::string display_;

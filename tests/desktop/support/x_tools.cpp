@@ -1,13 +1,16 @@
 #include "x_tools.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
 
 constexpr int kToolLimitMs = 60000;
+constexpr int kWindowLimitMs = 30000;  // generous: the machine may be busy
 
 // xprop writes bytes outside ASCII as octal escapes (\342\200\224); the
 // caption is the UTF-8 text they spell.
@@ -58,6 +61,21 @@ QString RunXTool(const QString& program, const QStringList& args) {
 }
 
 void XKey(const QString& keys) { RunXTool("xdotool", {"key", keys}); }
+
+void EscapeFrom(QWidget& window) {
+    QPointer<QWidget> open(&window);
+    const std::string name = window.objectName().toStdString();
+    if (!QTest::qWaitFor([&] { return !open || open->isActiveWindow(); }, kWindowLimitMs))
+        ADD_FAILURE() << name << " never got the focus";
+    if (!open) return;
+    // Qt may count a window active again before the window manager has given
+    // it the keyboard (after a dialog over it closed): ask for it.
+    ActivateWindow(open->winId());
+    XKey("Escape");
+    if (QTest::qWaitFor([&] { return !open || !open->isVisible(); }, kWindowLimitMs)) return;
+    ADD_FAILURE() << name << " stayed open after Escape";
+    open->close();
+}
 
 void XClick(QPoint screenPoint) {
     RunXTool("xdotool", {"mousemove", QString::number(screenPoint.x()),

@@ -15,6 +15,11 @@ QString RunXTool(const QString& program, const QStringList& args);
 // Presses and releases keys as a keyboard does ("F1", "ctrl+p", "Escape"),
 // into the window that has the focus.
 void XKey(const QString& keys);
+// Presses Escape in a window as the operator does, once the window system has
+// given it the focus. A window that never gets the focus or stays open fails
+// the running test and is closed by hand: no test waits for ever on a key the
+// window never saw.
+void EscapeFrom(QWidget& window);
 // Moves the pointer to a point of the screen and clicks the left button there.
 void XClick(QPoint screenPoint);
 
