@@ -1,12 +1,14 @@
 #include "form.h"
 
+#include "dialog_border.h"
+
 namespace {
 ModalAnswer modalAnswer;
 }
 
 void SetModalAnswer(ModalAnswer answer) { modalAnswer = std::move(answer); }
 
-TForm::TForm(QWidget* owner) : QDialog(owner) {}
+TForm::TForm(QWidget* owner) : QDialog(owner) { SetDialogBorder(*this); }
 
 int TForm::ShowModal() {
     modalResult_ = mrNone;
