@@ -9,6 +9,10 @@
 
 #include <memory>
 
+using namespace platform::forms;
+using namespace varnholt::admin;
+using namespace varnholt;
+
 int main(int argc, char** argv) {
     TApplication application(argc, argv);
     try {

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QMenu>
 
+namespace varnholt {
+
 namespace {
 
 void ShowAction(QAction* item, const QAction* action, const QString& caption) {
@@ -30,3 +32,5 @@ QAction* AddMenuItem(QMenu* menu, const QString& objectName, QAction* action,
     menu->addAction(item);
     return item;
 }
+
+}  // namespace varnholt

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 
+namespace platform::help {
+
 namespace {
 
 // While a modal dialog runs, only its own windows take input: help opened from
@@ -47,3 +49,5 @@ QtHelpViewer& ProgramHelpViewer() {
     static QtHelpViewer viewer;
     return viewer;
 }
+
+}  // namespace platform::help
