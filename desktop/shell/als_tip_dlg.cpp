@@ -40,7 +40,9 @@ QWidget* MainForm() {
 TALSTipDlg::TALSTipDlg(QObject* owner) : QObject(owner) {}
 
 bool TALSTipDlg::Execute() {
-    TTipsForm form;
+    // The dialog belongs to the window that owns the component: it stays over
+    // that window, also when another of its dialogs opens over both.
+    TTipsForm form(qobject_cast<QWidget*>(parent()));
     PrepareForm(form);
     RestorePosition(form);
     form.ShowModal();

@@ -18,6 +18,7 @@
 #include "tollmere_admin_form.h"
 #include "varnholt_tips.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -94,6 +95,7 @@ TFormMain::TFormMain(QWidget* owner) : QMainWindow(owner) {
     setWindowTitle(QStringLiteral("Varnholt"));
     // Neither the frame nor its tool bar offers Qt's tool-bar menu on a right-click.
     setContextMenuPolicy(Qt::NoContextMenu);
+    // What is left of the command line; the program entry gives the full count.
     paramCount_ = std::max<int>(0, QCoreApplication::arguments().size() - 1);
 
     MdiArea = new QMdiArea(this);
@@ -288,6 +290,13 @@ void TFormMain::showEvent(QShowEvent* event) {
 void TFormMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+// The application's main window: closing it ends the program whatever other
+// window is still open; the windows then go and the settings are saved.
+void TFormMain::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted() && Application()) Application()->Terminate();
 }
 
 void TFormMain::FormCreate() { AppOptions = new TOptions; }

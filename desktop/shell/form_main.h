@@ -37,9 +37,10 @@ public:
     // Fills popup for a text pop-up over the top centre of control.
     void PrepareHelpPopup(platform::help::HH_POPUP& popup, int stringId, QWidget* control);
 
-    // The number of command-line parameters the program was started with
-    // (taken from the application at creation); with any, the first showing
-    // starts neither the tips nor the update check.
+    // The number of command-line parameters the program was started with; with
+    // any, the first showing starts neither the tips nor the update check. The
+    // program entry sets it from its own count, taken before Qt removes the
+    // options it understands (-style, -platform...) from the arguments.
     void SetParamCount(int count) { paramCount_ = count; }
 
     // Event handlers, named as the designer names them.
@@ -70,6 +71,7 @@ protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateImages();

@@ -297,9 +297,29 @@ bool TFormOptions::eventFilter(QObject* watched, QEvent* event) {
         return TForm::eventFilter(watched, event);
     auto reason = static_cast<QFocusEvent*>(event)->reason();
     static_cast<QObject*>(lePSPort)->event(event);
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return true;
+    if (PortPageLeaving())
+        QMetaObject::invokeMethod(this, &TFormOptions::CheckPortOnItsPage, Qt::QueuedConnection);
+    else
         lePSPortExit(lePSPort);
     return true;
+}
+
+// Another tab was chosen (a click, Ctrl+Tab) while the focus was in the port
+// edit: the tabs already name the new page while the port's is still shown.
+bool TFormOptions::PortPageLeaving() const {
+    return PageControlOpt->currentWidget() == tsProxyServer &&
+           PageControlOpt->tabBar()->currentIndex() != PageControlOpt->indexOf(tsProxyServer);
+}
+
+// The check of a port left for another page, once the switch is over: a bad
+// port brings its own page back, so that the warning shows over it and the
+// focus can return to the edit.
+void TFormOptions::CheckPortOnItsPage() {
+    int32_t port = 0;
+    if (!isVisible() || PortConverts(lePSPort->text(), port)) return;
+    PageControlOpt->setCurrentWidget(tsProxyServer);
+    lePSPortExit(lePSPort);
 }
 
 // ---- load and store -------------------------------------------------------

@@ -95,6 +95,8 @@ private:
     void StoreControls();
     void ShowLastCheck();
     int SelectedURLIndex() const;
+    bool PortPageLeaving() const;
+    void CheckPortOnItsPage();
     void ShowGroupPopup(QGroupBox* group, int stringId);
 
     void RadioButtonCheckClick(QObject* sender);

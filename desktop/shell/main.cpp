@@ -14,6 +14,9 @@ using namespace varnholt::admin;
 using namespace varnholt;
 
 int main(int argc, char** argv) {
+    // Every parameter counts, Qt's own options (-style, -platform...) too:
+    // counted before the application object takes those out of argv.
+    const int paramCount = argc - 1;
     TApplication application(argc, argv);
     try {
         application.SetHelpFile(QStringLiteral("Help/Wardenfell_HELP.qhc"));
@@ -28,6 +31,7 @@ int main(int argc, char** argv) {
         // saves the settings after every other window has gone.
         auto mainForm = std::make_unique<TFormMain>();
         FormMain = mainForm.get();
+        FormMain->SetParamCount(paramCount);
         auto optionsForm = std::make_unique<TFormOptions>();
         FormOptions = optionsForm.get();
         auto aboutForm = std::make_unique<TFormAbout>();

@@ -7,10 +7,19 @@ namespace varnholt {
 
 namespace {
 
+// The menu draws what follows a tab in its shortcut column. The item shows the
+// action's shortcut so but holds none itself: a second shortcut on the same
+// key would make both ambiguous wherever the two match at once (the menu bar
+// keeps the focus after a menu is dismissed, and there the item's matched too).
+QString CaptionWithShortcut(const QString& caption, const QKeySequence& shortcut) {
+    if (shortcut.isEmpty()) return caption;
+    return caption + u'\t' + shortcut.toString(QKeySequence::NativeText);
+}
+
 void ShowAction(QAction* item, const QAction* action, const QString& caption) {
-    item->setText(caption.isEmpty() ? action->text() : caption);
+    item->setText(CaptionWithShortcut(caption.isEmpty() ? action->text() : caption,
+                                      action->shortcut()));
     item->setIcon(action->icon());
-    item->setShortcut(action->shortcut());
     item->setEnabled(action->isEnabled());
     item->setVisible(action->isVisible());
 }
@@ -21,8 +30,6 @@ QAction* AddMenuItem(QMenu* menu, const QString& objectName, QAction* action,
                      const QString& caption) {
     auto* item = new QAction(menu);
     item->setObjectName(objectName);
-    // Two window-wide shortcuts for one key would make both ambiguous.
-    item->setShortcutContext(Qt::WidgetShortcut);
     ShowAction(item, action, caption);
     QObject::connect(action, &QAction::changed, item,
                      [item, action, caption] { ShowAction(item, action, caption); });

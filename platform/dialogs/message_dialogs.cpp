@@ -118,8 +118,13 @@ public:
 
 QtDialogs qtDialogs;
 DialogSeam* installed = nullptr;
+QString applicationTitle;
 
 }  // namespace
+
+QString ApplicationTitle() { return applicationTitle; }
+
+void SetApplicationTitle(const QString& title) { applicationTitle = title; }
 
 void SetDialogSeam(DialogSeam* seam) { installed = seam; }
 
@@ -133,7 +138,7 @@ QString MessageDlgCaption(TMsgDlgType type) {
     case mtConfirmation: return QStringLiteral("Confirm");
     case mtCustom: break;
     }
-    return QApplication::applicationDisplayName();
+    return ApplicationTitle();
 }
 
 int MessageDlg(const QString& text, TMsgDlgType type, const TMsgDlgButtons& buttons,
@@ -144,7 +149,7 @@ int MessageDlg(const QString& text, TMsgDlgType type, const TMsgDlgButtons& butt
 
 void ShowMessage(const QString& text) {
     CurrentDialogSeam().ShowMessageBox(
-        {QApplication::applicationDisplayName(), text, mtCustom, {mbOK}, 0});
+        {ApplicationTitle(), text, mtCustom, {mbOK}, 0});
 }
 
 bool InputQuery(const QString& caption, const QString& prompt, QString& text) {

@@ -47,8 +47,14 @@ public:
 void SetDialogSeam(DialogSeam* seam);
 DialogSeam& CurrentDialogSeam();
 
+// The application's title, the caption of its own boxes. Kept here rather
+// than as Qt's application display name, which Qt would append to the caption
+// of every window ("Log In — Varnholt").
+QString ApplicationTitle();
+void SetApplicationTitle(const QString& title);
+
 // The caption the class library gives a box of this kind ("Warning", "Error",
-// "Information", "Confirm"; the application's name for mtCustom).
+// "Information", "Confirm"; the application's title for mtCustom).
 QString MessageDlgCaption(TMsgDlgType type);
 
 int MessageDlg(const QString& text, TMsgDlgType type, const TMsgDlgButtons& buttons,

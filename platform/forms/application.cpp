@@ -22,9 +22,9 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 
 TApplication* Application() { return qobject_cast<TApplication*>(QCoreApplication::instance()); }
 
-QString TApplication::Title() const { return applicationDisplayName(); }
+QString TApplication::Title() const { return ApplicationTitle(); }
 
-void TApplication::SetTitle(const QString& title) { setApplicationDisplayName(title); }
+void TApplication::SetTitle(const QString& title) { SetApplicationTitle(title); }
 
 QString TApplication::ProgramFolder() {
     return QDir::toNativeSeparators(applicationDirPath() + QDir::separator());

@@ -7,12 +7,21 @@ namespace platform::help {
 
 namespace {
 
-// While a modal dialog runs, only its own windows take input: help opened from
-// it joins it (and goes when the dialog is destroyed).
-void JoinModalDialog(QWidget& window) {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal != &window && window.parentWidget() != modal)
-        window.setParent(modal, window.windowFlags());
+// The window that asks for help owns it. While a modal dialog runs, only its
+// own windows take input: help opened from it joins it (and goes when the
+// dialog is destroyed). Otherwise help belongs to the window the operator
+// works in, the main window, and goes with it: help left open never keeps
+// the program alive after its main window has closed.
+QWidget* HelpOwner(const QWidget& window) {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    QWidget* active = QApplication::activeWindow();
+    return active != &window ? active : nullptr;
+}
+
+void JoinOwner(QWidget& window) {
+    QWidget* owner = HelpOwner(window);
+    if (owner && owner != &window && window.parentWidget() != owner)
+        window.setParent(owner, window.windowFlags());
 }
 
 }  // namespace
@@ -24,7 +33,7 @@ THelpWindow& QtHelpViewer::WindowFor(const QString& helpFile) {
         delete window_;
     if (!window_)
         window_ = new THelpWindow(path);
-    JoinModalDialog(*window_);
+    JoinOwner(*window_);
     window_->show();
     window_->raise();
     window_->activateWindow();
@@ -39,7 +48,7 @@ void QtHelpViewer::ShowPopup(const HH_POPUP& popup) {
     if (popup_)
         popup_->close();
     popup_ = new THelpPopup(popup);
-    JoinModalDialog(*popup_);
+    JoinOwner(*popup_);
     popup_->Popup();
 }
 

@@ -24,11 +24,13 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -129,6 +131,73 @@ TEST_F(OptionsDialogTest, ThePortIsCheckedInTheClassLibrarysIntegerSyntaxWhenThe
         form->StoreToOptions();
         EXPECT_EQ(AppOptions->ProxyPort(), c.accepted.value_or(80));
     }
+}
+
+// Another tab chosen while a bad port is in its edit: the warning shows over
+// the port's own page, which stays, and the focus returns to the edit there.
+TEST_F(OptionsDialogTest, ABadPortLeftForAnotherPageIsCheckedOnItsOwnPage) {
+    struct Case {
+        const char* how;
+        std::function<void(QTabWidget*)> leave;
+    };
+    const auto click = [](int tab) {
+        return [tab](QTabWidget* pages) {
+            QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(tab).center());
+        };
+    };
+    const Case cases[] = {
+        {"a click on the Start Up tab", click(0)},
+        {"a click on the Check For Updates tab", click(1)},
+        {"a click on the Tollmere Connections tab", click(2)},
+        {"Ctrl+Tab", [](QTabWidget*) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+         }},
+        {"Ctrl+Shift+Tab", [](QTabWidget*) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+         }},
+    };
+    auto* pages = Find<QTabWidget>("PageControlOpt");
+    QWidget* pageAtWarning = nullptr;
+    class Witness : public ScriptedDialogs {
+    public:
+        std::function<void()> onMessage;
+        int ShowMessageBox(const MessageBoxRequest& request) override {
+            onMessage();
+            return ScriptedDialogs::ShowMessageBox(request);
+        }
+    } witness;
+    witness.onMessage = [&] { pageAtWarning = pages->currentWidget(); };
+    AppOptions->SetUseProxy(true);
+    form->LoadFromOptions();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        pages->setCurrentWidget(Find<QWidget>("tsProxyServer"));
+        Edit("lePSPort")->setText("80x");
+        Edit("lePSPort")->setFocus();
+        ASSERT_TRUE(Edit("lePSPort")->hasFocus());
+        witness.messages.clear();
+        pageAtWarning = nullptr;
+        c.leave(pages);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !witness.messages.empty(); }, 5000));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(witness.messages.size(), 1u);
+        EXPECT_EQ(witness.messages[0].type, mtWarning);
+        EXPECT_EQ(pageAtWarning, Find<QWidget>("tsProxyServer"));
+        EXPECT_EQ(pages->currentWidget(), Find<QWidget>("tsProxyServer"));
+        EXPECT_EQ(pages->tabBar()->currentIndex(), 3);
+        EXPECT_TRUE(Edit("lePSPort")->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), Edit("lePSPort"));
+        EXPECT_EQ(Edit("lePSPort")->text(), "80");
+        EXPECT_EQ(Edit("lePSPort")->selectedText(), "80");
+    }
+    // A good port lets the page go.
+    Edit("lePSPort")->setText("3128");
+    click(0)(pages);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pages->currentIndex(), 0);
+    EXPECT_EQ(Edit("lePSPort")->text(), "3128");
 }
 
 TEST_F(OptionsDialogTest, APortTextThatNeverLeftTheEditIsStoredAs80) {
