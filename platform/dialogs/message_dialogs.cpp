@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QScreen>
 
+namespace platform::dialogs {
+
 namespace {
 
 struct ButtonInfo {
@@ -158,3 +160,5 @@ QString InputBox(const QString& caption, const QString& prompt, const QString& d
     QString text = defaultText;
     return InputQuery(caption, prompt, text) ? text : defaultText;
 }
+
+}  // namespace platform::dialogs

@@ -1,5 +1,9 @@
 #include "form.h"
 
+using namespace platform::dialogs;
+
+namespace platform::forms {
+
 namespace {
 ModalAnswer modalAnswer;
 }
@@ -31,3 +35,5 @@ void TForm::done(int r) {
     if (modalResult_ == mrNone) modalResult_ = r == QDialog::Accepted ? mrOk : mrCancel;
     QDialog::done(r);
 }
+
+}  // namespace platform::forms
