@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+using namespace platform::utf8;
+
+namespace tollmere {
+
 namespace {
 
 // Code points of the bytes 0x80..0x9F; 0 marks the five unassigned bytes.
@@ -50,3 +54,5 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
     }
     return out;
 }
+
+}  // namespace tollmere

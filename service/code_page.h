@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace tollmere {
+
 // The Windows-1252 bytes of UTF-8 text; nullopt when the text is not valid
 // UTF-8 or holds a character that code page lacks.
 std::optional<std::string> Utf8ToWindows1252(std::string_view utf8);
@@ -13,3 +15,5 @@ std::optional<std::string> Utf8ToWindows1252(std::string_view utf8);
 // UTF-8 text of Windows-1252 bytes; the five bytes the code page leaves
 // unassigned become the C1 controls of the same number, as Windows maps them.
 std::string Windows1252ToUtf8(std::string_view bytes);
+
+}  // namespace tollmere

@@ -21,6 +21,14 @@
 #include <stdexcept>
 #include <system_error>
 
+using namespace platform::base64;
+using namespace platform::sysutils;
+using namespace platform::protect;
+using namespace platform::files;
+using namespace platform::utf8;
+
+namespace tollmere {
+
 namespace {
 
 constexpr const char* kConnStrKey = "ZKConnStr";
@@ -177,3 +185,5 @@ void WriteConfigFile(const std::string& path, const std::string& connectionStrin
     if (int err = temp.RenameOver(path))
         throw FileError("Cannot replace configuration file", path, err);
 }
+
+}  // namespace tollmere

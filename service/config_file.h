@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace tollmere {
+
 inline constexpr const char* kConfigFileName = "tollmerecfg.ini";
 
 struct StoredConfig {
@@ -27,3 +29,5 @@ std::optional<StoredConfig> ReadConfigFile(const std::string& path);
 // locked until the rename; unlocked ones, left by writers killed before their
 // rename, are removed at the next write.
 void WriteConfigFile(const std::string& path, const std::string& connectionString, int dataSourceType);
+
+}  // namespace tollmere

@@ -5,6 +5,11 @@
 #include "connection_string.h"
 #include "text_lines.h"
 
+using namespace platform::sysutils;
+using namespace platform::db;
+
+namespace tollmere {
+
 namespace {
 
 // Names are compared trimmed, as the connection reads them, so " Data Source"
@@ -50,3 +55,5 @@ std::string PrefixDataSource(std::string_view connectionString, std::string_view
     RequireEachKeyOnce(result);
     return result;
 }
+
+}  // namespace tollmere

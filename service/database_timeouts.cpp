@@ -5,6 +5,10 @@
 #include <stdexcept>
 #include <string>
 
+using namespace platform::db;
+
+namespace tollmere {
+
 namespace {
 
 // No wait without end: a peer that never answers must not hold a worker for ever.
@@ -30,3 +34,5 @@ void ApplyDatabaseTimeouts(TADOConnection& connection) {
     connection.SetConnectionTimeout(SecondsSetting(kLoginTimeoutSetting, connection.ConnectionTimeout()));
     connection.SetCommandTimeout(SecondsSetting(kQueryTimeoutSetting, connection.CommandTimeout()));
 }
+
+}  // namespace tollmere

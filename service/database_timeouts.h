@@ -5,9 +5,13 @@
 
 #include "ado_connection.h"
 
+namespace tollmere {
+
 inline constexpr const char* kLoginTimeoutSetting = "TOLLMERE_DB_LOGIN_TIMEOUT";
 inline constexpr const char* kQueryTimeoutSetting = "TOLLMERE_DB_QUERY_TIMEOUT";
 
 // Throws std::runtime_error naming the setting when its value is not a whole
 // number of seconds from 1 to 3600.
-void ApplyDatabaseTimeouts(TADOConnection& connection);
+void ApplyDatabaseTimeouts(platform::db::TADOConnection& connection);
+
+}  // namespace tollmere

@@ -8,6 +8,12 @@
 
 #include <stdexcept>
 
+using namespace platform::db;
+using namespace tollmere::contract;
+using namespace platform::sysutils;
+
+namespace tollmere {
+
 namespace {
 
 // The command texts, numbered as they are known in the field: 10000 + n for
@@ -88,7 +94,7 @@ std::string TTollmereDM::ConfigFilePath() const {
 bool TTollmereDM::ReadConfigFile(TDatabaseConfig* config) {
     if (!config)
         return false;
-    auto stored = ::ReadConfigFile(ConfigFilePath());
+    auto stored = tollmere::ReadConfigFile(ConfigFilePath());
     if (!stored)
         return false;
     FProtectionProblem = stored->protectionProblem;
@@ -119,7 +125,7 @@ void TTollmereDM::OpenExplained() {
 }
 
 void TTollmereDM::WriteConfigFile(const std::string& connectionString, TTollmereDataSourceType dataSourceType) {
-    ::WriteConfigFile(ConfigFilePath(), connectionString, dataSourceType);
+    tollmere::WriteConfigFile(ConfigFilePath(), connectionString, dataSourceType);
 }
 
 void TTollmereDM::CloseDataSets() {
@@ -150,3 +156,5 @@ void TTollmereDM::LoadSQLServerQueries() {
     adoDSTollmereAdmins.SetCommandText(LoadQueryText(kSqlServerAdmins));
     adoDSTollmereUsers.SetCommandText(LoadQueryText(kSqlServerUsers));
 }
+
+}  // namespace tollmere

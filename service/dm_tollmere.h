@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace tollmere {
+
 class TTollmereDM {
 public:
     // Reads the configuration file and opens its database; throws when a file
@@ -33,9 +35,9 @@ public:
     void LoadAccessQueries();
     void LoadSQLServerQueries();
 
-    TADOConnection ADOConnection1;
-    TADODataSet adoDSTollmereUsers{ADOConnection1};   // accounts not deleted
-    TADODataSet adoDSTollmereAdmins{ADOConnection1};  // administrators not deleted
+    platform::db::TADOConnection ADOConnection1;
+    platform::db::TADODataSet adoDSTollmereUsers{ADOConnection1};   // accounts not deleted
+    platform::db::TADODataSet adoDSTollmereAdmins{ADOConnection1};  // administrators not deleted
 
 private:
     void OpenExplained();
@@ -43,3 +45,5 @@ private:
     bool FConnected = false;
     std::string FProtectionProblem;  // of the last ReadConfigFile; empty when none
 };
+
+}  // namespace tollmere

@@ -7,6 +7,10 @@
 #include <climits>
 #include <cstdlib>
 
+using namespace platform::sysutils;
+
+namespace tollmere {
+
 namespace {
 
 // The folder of `path` when its file name is tollmere.so in any case.
@@ -45,3 +49,5 @@ std::string FindTollmereModuleFolder() {
     dl_iterate_phdr(VisitObject, &folder);
     return folder;
 }
+
+}  // namespace tollmere

@@ -3,6 +3,10 @@
 
 #include <string>
 
+namespace tollmere {
+
 // The folder, with a trailing "/", of the loaded shared object whose file name
 // is "tollmere.so" in any letter case; empty when the process has none loaded.
 std::string FindTollmereModuleFolder();
+
+}  // namespace tollmere

@@ -5,6 +5,12 @@
 
 #include <stdexcept>
 
+using namespace platform::db;
+using namespace tollmere::contract;
+using namespace platform::datetime;
+
+namespace tollmere {
+
 namespace {
 
 std::unique_ptr<TTollmereUserRecord> RecordFromRow(TADODataSet& rows) {
@@ -194,3 +200,5 @@ std::unique_ptr<TRecordResponse> TTollmereServiceImpl::GetTollmereUserRecord(int
     }
     return answer;
 }
+
+}  // namespace tollmere

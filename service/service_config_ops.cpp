@@ -6,6 +6,11 @@
 
 #include <stdexcept>
 
+using namespace tollmere::contract;
+using namespace platform::db;
+
+namespace tollmere {
+
 namespace {
 
 std::string UnableToConnect(const std::string& connectionString) {
@@ -117,3 +122,5 @@ std::unique_ptr<TDatabaseConfig> TTollmereServiceImpl::SetDatabaseConfig(const s
     }
     return answer;
 }
+
+}  // namespace tollmere

@@ -2,6 +2,10 @@
 
 #include "ascii_case.h"
 
+using namespace platform::sysutils;
+
+namespace tollmere {
+
 std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -41,3 +45,5 @@ std::optional<std::string> FindLineValue(const std::vector<std::string>& lines, 
     const std::string& line = lines[*index];
     return line.substr(line.find('=') + 1);
 }
+
+}  // namespace tollmere

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tollmere {
+
 // A break at the very end adds no empty line; empty lines between breaks stay.
 std::vector<std::string> SplitLines(std::string_view text);
 
@@ -19,3 +21,5 @@ std::optional<std::string> FindLineValue(const std::vector<std::string>& lines, 
 
 // Index of the first line named `name` (without regard to case), or nullopt.
 std::optional<size_t> FindLine(const std::vector<std::string>& lines, std::string_view name);
+
+}  // namespace tollmere

@@ -7,6 +7,11 @@
 #include <mutex>
 #include <vector>
 
+using namespace tollmere::contract;
+using namespace platform::soap;
+
+namespace tollmere {
+
 namespace {
 
 using Impl = TTollmereServiceImpl;
@@ -79,3 +84,5 @@ void RegisterTollmereService() {
     static std::once_flag once;
     std::call_once(once, Bind);
 }
+
+}  // namespace tollmere

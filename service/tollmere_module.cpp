@@ -5,6 +5,9 @@
 #include "tollmere_invoker.h"
 #include "wm_tollmere.h"
 
+using namespace platform::webbroker;
+using namespace tollmere;
+
 namespace {
 
 // Runs when the module is loaded: the service's registrations, the web-module

@@ -4,11 +4,24 @@
 
 #include "tollmere_contract.h"
 
+namespace tollmere {
+
+// The records of the contract are this side's records too.
+using contract::TDatabaseConfig;
+using contract::TLogInResult;
+using contract::TTollmereDataSourceType;
+using contract::TTollmereUserRecord;
+using contract::TTollmereUserRecordArray;
+using contract::TTollmereUserRecords;
+using enum contract::TTollmereDataSourceType;
+
 // The answer of the four operations on one account. PrimaryKeyValue stays -1 when
 // the operation finds no account to name.
-class TRecordResponse : public TRemotable {
+class TRecordResponse : public platform::soap::TRemotable {
 public:
     bool Success = false;
     int32_t PrimaryKeyValue = -1;
     std::string ErrorMessage;
 };
+
+}  // namespace tollmere

@@ -10,6 +10,13 @@
 #include <cstdio>
 #include <stdexcept>
 
+using namespace platform::db;
+using namespace platform::sysutils;
+using namespace platform::datetime;
+using namespace platform::uuid;
+
+namespace tollmere {
+
 TDateTime SessionEnd(TDateTime now) {
     return (now * 1440 + 30) / 1440;
 }
@@ -130,3 +137,5 @@ void TTollmereServiceImpl::ReopenUsers() {
     users.Close();
     users.Open();
 }
+
+}  // namespace tollmere

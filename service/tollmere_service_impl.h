@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace tollmere {
+
 class TTollmereServiceImpl : public ITollmereService {
 public:
     TTollmereServiceImpl();
@@ -49,15 +51,17 @@ private:
     // The administrator rule: true when the session is a live administrator's;
     // otherwise false with the refusal text in `message`.
     bool AllowAdministrator(const std::string& sessionID, std::string& message);
-    bool IsLiveSessionIn(TADODataSet& dataSet, const std::string& sessionID);
+    bool IsLiveSessionIn(platform::db::TADODataSet& dataSet, const std::string& sessionID);
     bool ConfigFileExists();
     void ReopenUsers();
     std::unique_ptr<TRecordResponse> ChangeUserRecord(const TTollmereUserRecord* record, const std::string& sessionID,
                                                       bool deleting);
 
-    TDCP_haval hasher_;
+    platform::haval::TDCP_haval hasher_;
     std::unique_ptr<TTollmereDM> dm_;
 };
 
 // The end of a session that starts or is renewed at `now`: 30 minutes later.
-TDateTime SessionEnd(TDateTime now);
+platform::datetime::TDateTime SessionEnd(platform::datetime::TDateTime now);
+
+}  // namespace tollmere

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace tollmere {
+
 class ITollmereService {
 public:
     virtual ~ITollmereService() = default;
@@ -38,4 +40,6 @@ public:
 
 // Registers the types and the interface once per process; later calls answer
 // the same registration.
-const InterfaceInfo& RegisterTollmereInterface();
+const platform::soap::InterfaceInfo& RegisterTollmereInterface();
+
+}  // namespace tollmere

@@ -6,6 +6,12 @@
 
 #include <string>
 
+using namespace platform::debugout;
+using namespace platform::webbroker;
+using namespace platform::soap;
+
+namespace tollmere {
+
 namespace {
 
 // Names the publisher's web site in the WSDL documents.
@@ -60,3 +66,5 @@ void OutputConnectionData() {
     OutputDebugString(std::string(" * CacheConnections = ") + (pool.CacheConnections() ? "True" : "False"));
     OutputDebugString(" *********************************************/");
 }
+
+}  // namespace tollmere

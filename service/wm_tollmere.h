@@ -6,17 +6,21 @@
 #include "web_module.h"
 #include "wsdl_publish.h"
 
-class TTollmereWM : public TWebModule {
+namespace tollmere {
+
+class TTollmereWM : public platform::webbroker::TWebModule {
 public:
     TTollmereWM();
     ~TTollmereWM() override;
 
-    void WebModuleBeforeDispatch(TWebModule& sender, TWebRequest& request, TWebResponse& response, bool& handled);
-    void TollmereWMaiWebServicesAction(TWebModule& sender, TWebRequest& request, TWebResponse& response,
+    void WebModuleBeforeDispatch(platform::webbroker::TWebModule& sender, platform::webbroker::TWebRequest& request, platform::webbroker::TWebResponse& response, bool& handled);
+    void TollmereWMaiWebServicesAction(platform::webbroker::TWebModule& sender, platform::webbroker::TWebRequest& request, platform::webbroker::TWebResponse& response,
                                        bool& handled);
 
-    TWSDLHTMLPublish WSDLHTMLPublish1;
+    platform::wsdl::TWSDLHTMLPublish WSDLHTMLPublish1;
 };
 
 // Writes the seven-line trace of the web-module pool to the debugger output.
 void OutputConnectionData();
+
+}  // namespace tollmere

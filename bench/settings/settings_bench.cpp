@@ -17,6 +17,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace platform::registry;
+using namespace varnholt;
+
 namespace fs = std::filesystem;
 
 namespace {

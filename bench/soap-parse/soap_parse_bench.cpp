@@ -8,6 +8,8 @@
 
 #include <string>
 
+using namespace platform::soap;
+
 namespace {
 
 // A list of user records with text outside ASCII and character references,

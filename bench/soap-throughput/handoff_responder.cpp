@@ -32,6 +32,9 @@
 #include "isapi_host.h"
 #include "isapi_thread_pool.h"
 
+using namespace platform::isapihost;
+using namespace platform::webbroker;
+
 namespace {
 
 const std::string kResponse = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +

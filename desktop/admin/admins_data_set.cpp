@@ -1,5 +1,7 @@
 #include "admins_data_set.h"
 
+namespace varnholt::admin {
+
 namespace {
 
 const char* const kFieldNames[] = {"UserID", "TollmereUserName", "PasswordHash"};
@@ -60,3 +62,5 @@ QVariant TAdminsDataSet::headerData(int section, Qt::Orientation orientation, in
         return QAbstractTableModel::headerData(section, orientation, role);
     return labels_[section];
 }
+
+}  // namespace varnholt::admin

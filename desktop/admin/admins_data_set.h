@@ -7,6 +7,8 @@
 #include <QString>
 #include <vector>
 
+namespace varnholt::admin {
+
 struct TAdminRow {
     int UserID = 0;
     QString TollmereUserName;
@@ -47,3 +49,5 @@ private:
     QString labels_[kFieldCount];
     int recNo_ = -1;
 };
+
+}  // namespace varnholt::admin

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace varnholt::admin {
+
 namespace {
 
 constexpr int kSize = 32;
@@ -51,3 +53,5 @@ QPixmap NotLoggedInIcon() {
         p.drawText(QRectF(0, 0, kSize, kSize), Qt::AlignCenter, "?");
     });
 }
+
+}  // namespace varnholt::admin

@@ -4,6 +4,10 @@
 
 #include <QPixmap>
 
+namespace varnholt::admin {
+
 QPixmap ConnectedIcon();
 QPixmap NotConnectedIcon();
 QPixmap NotLoggedInIcon();
+
+}  // namespace varnholt::admin

@@ -9,6 +9,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace platform::dialogs;
+using namespace platform::forms;
+
+namespace varnholt::admin {
+
 TCreateAdminTollmereForm::TCreateAdminTollmereForm(QWidget* owner) : TForm(owner) {
     setObjectName("CreateAdminTollmereForm");
     setWindowTitle("Create Tollmere Administrator Account");
@@ -58,3 +63,5 @@ void TCreateAdminTollmereForm::btnCreateClick() {
     }
     SetModalResult(mrOk);
 }
+
+}  // namespace varnholt::admin

@@ -5,9 +5,12 @@
 #include "form.h"
 
 class QPushButton;
+
+namespace varnholt::admin {
+
 class TLabeledEdit;
 
-class TCreateAdminTollmereForm : public TForm {
+class TCreateAdminTollmereForm : public platform::forms::TForm {
     Q_OBJECT
 public:
     explicit TCreateAdminTollmereForm(QWidget* owner = nullptr);
@@ -25,3 +28,5 @@ private:
     QPushButton* btnCreate;
     QPushButton* btnCancel;
 };
+
+}  // namespace varnholt::admin

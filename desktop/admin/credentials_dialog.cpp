@@ -9,6 +9,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace platform::dialogs;
+using namespace platform::forms;
+
+namespace varnholt::admin {
+
 namespace {
 
 QString PromptText(ICredentialsPrompt::Kind kind, const QString& realmOrUrl) {
@@ -62,3 +67,5 @@ bool TDialogCredentialsPrompt::Ask(Kind kind, const std::string& realmOrUrl, std
     password = dialog.PasswordEdit()->text().toStdString();
     return true;
 }
+
+}  // namespace varnholt::admin

@@ -9,7 +9,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TCredentialsDialog : public TForm {
+namespace varnholt::admin {
+
+class TCredentialsDialog : public platform::forms::TForm {
     Q_OBJECT
 public:
     TCredentialsDialog(ICredentialsPrompt::Kind kind, const QString& realmOrUrl, QWidget* owner = nullptr);
@@ -31,3 +33,5 @@ class TDialogCredentialsPrompt : public ICredentialsPrompt {
 public:
     bool Ask(Kind kind, const std::string& realmOrUrl, std::string& user, std::string& password) override;
 };
+
+}  // namespace varnholt::admin

@@ -1,5 +1,7 @@
 #include "credentials_prompt.h"
 
+namespace varnholt::admin {
+
 namespace {
 ICredentialsPrompt* defaultPrompt = nullptr;
 }
@@ -7,3 +9,5 @@ ICredentialsPrompt* defaultPrompt = nullptr;
 void SetDefaultCredentialsPrompt(ICredentialsPrompt* prompt) { defaultPrompt = prompt; }
 
 ICredentialsPrompt* DefaultCredentialsPrompt() { return defaultPrompt; }
+
+}  // namespace varnholt::admin

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace varnholt::admin {
+
 class ICredentialsPrompt {
 public:
     enum class Kind { Server, Proxy };
@@ -21,3 +23,5 @@ public:
 // system-wide dialog. Set once at program start; null (the default) = no asking.
 void SetDefaultCredentialsPrompt(ICredentialsPrompt* prompt);
 ICredentialsPrompt* DefaultCredentialsPrompt();
+
+}  // namespace varnholt::admin

@@ -17,6 +17,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+using namespace platform::dialogs;
+using namespace platform::forms;
+
+namespace varnholt::admin {
+
 namespace {
 
 constexpr int kHelpTopic = 3706;
@@ -158,3 +163,5 @@ void TDBConfigForm::actOKExecute() { SetModalResult(mrOk); }
 void TDBConfigForm::actCancelExecute() { SetModalResult(mrCancel); }
 
 void TDBConfigForm::actHelpExecute() { Application()->HelpContext(kHelpTopic); }
+
+}  // namespace varnholt::admin

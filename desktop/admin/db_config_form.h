@@ -7,13 +7,19 @@
 class QLabel;
 class QPushButton;
 class QRadioButton;
+
+namespace platform::forms {
 class TAction;
+}
+
+namespace varnholt::admin {
+
 class TLabeledEdit;
 
 // The Access file the dialog offers, relative to the service module's folder.
 inline constexpr const char* kDefaultAccessFileName = "Tollmere.mdb";
 
-class TDBConfigForm : public TForm {
+class TDBConfigForm : public platform::forms::TForm {
     Q_OBJECT
 public:
     explicit TDBConfigForm(QWidget* owner = nullptr);
@@ -46,7 +52,9 @@ private:
     TLabeledEdit* leSQLServerDatabaseName;
     TLabeledEdit* leSQLServerUserName;
     TLabeledEdit* leSQLServerPassword;
-    TAction* actOK;
-    TAction* actCancel;
-    TAction* actHelp;
+    platform::forms::TAction* actOK;
+    platform::forms::TAction* actCancel;
+    platform::forms::TAction* actHelp;
 };
+
+}  // namespace varnholt::admin

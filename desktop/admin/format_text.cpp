@@ -1,5 +1,7 @@
 #include "format_text.h"
 
+namespace varnholt::admin {
+
 QString FormatS(const QString& format, const QStringList& args) {
     QString result;
     qsizetype from = 0;
@@ -11,3 +13,5 @@ QString FormatS(const QString& format, const QStringList& args) {
     }
     return result + format.mid(from);
 }
+
+}  // namespace varnholt::admin

@@ -5,4 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace varnholt::admin {
+
 QString FormatS(const QString& format, const QStringList& args);
+
+}  // namespace varnholt::admin

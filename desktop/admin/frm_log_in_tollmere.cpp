@@ -11,6 +11,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace platform::dialogs;
+using namespace platform::forms;
+
+namespace varnholt::admin {
+
 TfrmLogInTollmere::TfrmLogInTollmere(QWidget* owner) : TForm(owner) {
     setObjectName("frmLogInTollmere");
     setWindowTitle("Log In");
@@ -59,3 +64,5 @@ void TfrmLogInTollmere::btnLogInClick() {
     AppOptions->SetTollmerePassword(remember ? lePassword->text() : QString());
     SetModalResult(mrOk);
 }
+
+}  // namespace varnholt::admin

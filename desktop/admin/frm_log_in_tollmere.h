@@ -6,9 +6,12 @@
 
 class QCheckBox;
 class QPushButton;
+
+namespace varnholt::admin {
+
 class TLabeledEdit;
 
-class TfrmLogInTollmere : public TForm {
+class TfrmLogInTollmere : public platform::forms::TForm {
     Q_OBJECT
 public:
     explicit TfrmLogInTollmere(QWidget* owner = nullptr);
@@ -26,3 +29,5 @@ private:
     QPushButton* btnLogIn;
     QPushButton* btnCancel;
 };
+
+}  // namespace varnholt::admin

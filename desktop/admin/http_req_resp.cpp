@@ -20,6 +20,13 @@
 #include "proxy_bypass.h"
 #include "wsdl_view.h"
 
+using namespace platform::sysutils;
+using namespace platform::base64;
+using namespace platform::httpget;
+using namespace platform::debugout;
+
+namespace varnholt::admin {
+
 struct HttpAnswer {
     long status = 0;
     bool haveStatusText = false;  // a status line was read
@@ -463,3 +470,5 @@ void THTTPReqResp::Get(std::string& response) {
     }
     Connect(false);
 }
+
+}  // namespace varnholt::admin

@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+struct curl_slist;
+
+namespace varnholt::admin {
+
 class ICredentialsPrompt;
 class TWSDLView;
 struct HttpAnswer;
@@ -115,3 +119,5 @@ private:
     std::string promptUser_, promptPassword_;
     char errorText_[256] = {};
 };
+
+}  // namespace varnholt::admin

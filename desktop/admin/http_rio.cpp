@@ -2,6 +2,11 @@
 
 #include "soap_client.h"
 
+using namespace tollmere::contract;
+using namespace platform::soap;
+
+namespace varnholt::admin {
+
 namespace {
 
 // Indexes into THTTPRIO::CallNames(), one per method.
@@ -84,3 +89,5 @@ std::unique_ptr<TRecordResponse> THTTPRIO::GetTollmereUserRecord(int32_t ATollme
 }
 
 bool THTTPRIO::PingService() { return Invoke(kPingService, {}).Bool(); }
+
+}  // namespace varnholt::admin

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace varnholt::admin {
+
 class THTTPRIO : public ITollmereService {
 public:
     // Makes the client registrations when they are not made yet, and finds each
@@ -49,9 +51,11 @@ public:
 
 private:
     // One round trip of CallNames()[call]; faults raise ERemotableException with the faultstring.
-    SoapValue Invoke(size_t call, const std::vector<SoapValue>& args);
+    platform::soap::SoapValue Invoke(size_t call, const std::vector<platform::soap::SoapValue>& args);
 
-    const InterfaceInfo& iface_;
-    std::array<const OperationInfo*, 12> calls_{};
+    const platform::soap::InterfaceInfo& iface_;
+    std::array<const platform::soap::OperationInfo*, 12> calls_{};
     THTTPReqResp http_;
 };
+
+}  // namespace varnholt::admin

@@ -4,6 +4,10 @@
 
 #include <QBoxLayout>
 
+using namespace platform::forms;
+
+namespace varnholt::admin {
+
 TLabeledEdit::TLabeledEdit(const QString& objectName, const QString& caption, QWidget* parent)
     : QLineEdit(parent), label_(new QLabel(caption, parent)) {
     setObjectName(objectName);
@@ -18,3 +22,5 @@ void TLabeledEdit::AddTo(QBoxLayout* layout) {
 }
 
 void TLabeledEdit::SetColor(const QColor& color) { SetEditColor(*this, color); }
+
+}  // namespace varnholt::admin

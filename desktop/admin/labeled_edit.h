@@ -7,6 +7,8 @@
 
 class QBoxLayout;
 
+namespace varnholt::admin {
+
 class TLabeledEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -22,3 +24,5 @@ public:
 private:
     QLabel* label_;
 };
+
+}  // namespace varnholt::admin

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+using namespace platform::sysutils;
+
+namespace varnholt::admin {
+
 namespace {
 
 // Glob match with "*" only, without recursion: on a mismatch the last "*"
@@ -55,3 +59,5 @@ bool ProxyByPassMatches(std::string_view byPassList, std::string_view host) {
     }
     return false;
 }
+
+}  // namespace varnholt::admin

@@ -6,6 +6,10 @@
 
 #include <string_view>
 
+namespace varnholt::admin {
+
 // Whether `host` (as it stands in the address, without port) is one the list
 // sends around the proxy. Names compare without regard to case.
 bool ProxyByPassMatches(std::string_view byPassList, std::string_view host);
+
+}  // namespace varnholt::admin

@@ -1,5 +1,7 @@
 #include "service_url_check.h"
 
+namespace varnholt::admin {
+
 namespace {
 
 IServiceUrlCheck* gServiceUrlCheck = nullptr;
@@ -9,3 +11,5 @@ IServiceUrlCheck* gServiceUrlCheck = nullptr;
 IServiceUrlCheck* ServiceUrlCheck() { return gServiceUrlCheck; }
 
 void SetServiceUrlCheck(IServiceUrlCheck* check) { gServiceUrlCheck = check; }
+
+}  // namespace varnholt::admin

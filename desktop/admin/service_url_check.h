@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace varnholt::admin {
+
 class IServiceUrlCheck {
 public:
     // True when the address may be used: it names the service's SOAP interface,
@@ -19,3 +21,5 @@ protected:
 IServiceUrlCheck* ServiceUrlCheck();
 // Offers check; the main window calls it as it is made, and with null as it goes.
 void SetServiceUrlCheck(IServiceUrlCheck* check);
+
+}  // namespace varnholt::admin

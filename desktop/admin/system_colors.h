@@ -4,7 +4,11 @@
 
 #include <QColor>
 
+namespace varnholt::admin {
+
 // The background of an edit or grid in use (the style's base colour).
 QColor clWindow();
 // The light grey the class library's clScrollBar gives an unused field.
 QColor clScrollBar();
+
+}  // namespace varnholt::admin

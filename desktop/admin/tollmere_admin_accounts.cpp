@@ -11,6 +11,12 @@
 
 #include <QTabWidget>
 
+using namespace platform::dialogs;
+using namespace tollmere::contract;
+using namespace platform::forms;
+
+namespace varnholt::admin {
+
 namespace {
 
 constexpr int kHelpTopicNotLoggedIn = 3692;
@@ -99,3 +105,5 @@ void TTollmereAdminForm::actHelpExecute() {
     else if (pcRemoteAdmin->currentWidget() == tsAdministrators)
         Application()->HelpContext(kHelpTopicAdministrators);
 }
+
+}  // namespace varnholt::admin

@@ -30,6 +30,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+using namespace platform::dialogs;
+using namespace tollmere::contract;
+using namespace platform::forms;
+
+namespace varnholt::admin {
+
 namespace {
 
 constexpr int kPromptString = 9519;
@@ -424,3 +430,5 @@ void TTollmereAdminForm::actDisconnectExecute() {
 }
 
 void TTollmereAdminForm::actCloseExecute() { SetModalResult(mrOk); }
+
+}  // namespace varnholt::admin

@@ -10,20 +10,28 @@
 #include <memory>
 #include <string>
 
-class ITollmereService;
-class TDatabaseConfig;
-class TTollmereUserRecord;
 class QComboBox;
 class QLabel;
 class QModelIndex;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+
+namespace platform::forms {
 class TAction;
+}
+namespace tollmere::contract {
+class TDatabaseConfig;
+class TTollmereUserRecord;
+}
+
+namespace varnholt::admin {
+
+class ITollmereService;
 class TAdminsDataSet;
 class TLabeledEdit;
 
-class TTollmereAdminForm : public TForm {
+class TTollmereAdminForm : public platform::forms::TForm {
     Q_OBJECT
 public:
     explicit TTollmereAdminForm(QWidget* owner = nullptr);
@@ -35,14 +43,14 @@ public:
     // The log-in dialog, then GetSessionIDLogIn; true when a session was obtained.
     bool LogIn();
     void ShowConnectionStatus(bool connected);
-    void ShowDatabaseConfig(const TDatabaseConfig* config);
+    void ShowDatabaseConfig(const tollmere::contract::TDatabaseConfig* config);
     // Refills the list; with no client or no session it stays empty and grey.
     void LoadAdministrators(ITollmereService* service);
-    bool GetNewAdministrator(TTollmereUserRecord& record);
-    bool AskDatabaseConfig(TDatabaseConfig& config);
+    bool GetNewAdministrator(tollmere::contract::TTollmereUserRecord& record);
+    bool AskDatabaseConfig(tollmere::contract::TDatabaseConfig& config);
     // The database dialog, then SetDatabaseConfig, whose answer replaces config.
-    void ConfigureDatabase(std::unique_ptr<TDatabaseConfig>& config, ITollmereService& service);
-    void GetSelectedAdministrator(TTollmereUserRecord* record);
+    void ConfigureDatabase(std::unique_ptr<tollmere::contract::TDatabaseConfig>& config, ITollmereService& service);
+    void GetSelectedAdministrator(tollmere::contract::TTollmereUserRecord* record);
 
     const std::string& SessionID() const { return FSessionID; }
 
@@ -69,10 +77,10 @@ private:
     void Wire();
 
     void ShowConnectionError();
-    void SetConnectAction(TAction* action);
+    void SetConnectAction(platform::forms::TAction* action);
     void SetGridColor(const QColor& color);
-    void OpenSession(std::unique_ptr<TDatabaseConfig>& config, ITollmereService& service);
-    bool CreateFirstAdministrator(const TTollmereUserRecord& admin, ITollmereService& service);
+    void OpenSession(std::unique_ptr<tollmere::contract::TDatabaseConfig>& config, ITollmereService& service);
+    bool CreateFirstAdministrator(const tollmere::contract::TTollmereUserRecord& admin, ITollmereService& service);
     void RememberAddress();
 
     std::shared_ptr<ITollmereService> FTollmereService;
@@ -90,11 +98,13 @@ private:
     QTableView* dbgAdmins;
     TAdminsDataSet* cdsAdmins;
 
-    TAction* actConnect;
-    TAction* actDisconnect;
-    TAction* actBuildConnStr;
-    TAction* actAddAdmin;
-    TAction* actDeleteAdmin;
-    TAction* actHelp;
-    TAction* actClose;
+    platform::forms::TAction* actConnect;
+    platform::forms::TAction* actDisconnect;
+    platform::forms::TAction* actBuildConnStr;
+    platform::forms::TAction* actAddAdmin;
+    platform::forms::TAction* actDeleteAdmin;
+    platform::forms::TAction* actHelp;
+    platform::forms::TAction* actClose;
 };
+
+}  // namespace varnholt::admin

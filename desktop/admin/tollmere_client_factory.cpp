@@ -3,6 +3,10 @@
 #include "exceptions.h"
 #include "http_rio.h"
 
+using namespace platform::sysutils;
+
+namespace varnholt::admin {
+
 std::shared_ptr<ITollmereService> GetTollmereService(const std::string& address, bool useProxy, bool useProxyAuth,
                                                      const std::string& proxyHost, int proxyPort,
                                                      const std::string& proxyUser, const std::string& proxyPassword) {
@@ -19,3 +23,5 @@ std::shared_ptr<ITollmereService> GetTollmereService(const std::string& address,
     }
     return rio;
 }
+
+}  // namespace varnholt::admin

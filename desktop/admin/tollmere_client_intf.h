@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace varnholt::admin {
+
 // Answers belong to the caller; records passed in stay the caller's.
 class ITollmereService {
 public:
@@ -39,4 +41,6 @@ public:
 // The client's registrations: the interface with its namespace and SOAPAction
 // pattern, then the seven types, then the operations that refer to them.
 // Made on the first call; later calls answer the same registration.
-const InterfaceInfo& RegisterTollmereClient();
+const platform::soap::InterfaceInfo& RegisterTollmereClient();
+
+}  // namespace varnholt::admin

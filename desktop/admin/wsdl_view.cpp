@@ -8,6 +8,11 @@
 #include "http_req_resp.h"
 #include "soap_xml.h"
 
+using namespace platform::sysutils;
+using namespace platform::soap;
+
+namespace varnholt::admin {
+
 namespace {
 
 const char* const kWsdlNs = "http://schemas.xmlsoap.org/wsdl/";
@@ -100,3 +105,5 @@ std::string TWSDLView::SoapAddress() const {
     pugi::xml_node port = FindPort(*doc_, Service, Port);
     return Child(port, kSoapNs, "address").attribute("location").value();
 }
+
+}  // namespace varnholt::admin

@@ -9,6 +9,8 @@ namespace pugi {
 class xml_document;
 }
 
+namespace varnholt::admin {
+
 class TWSDLView {
 public:
     TWSDLView();
@@ -34,3 +36,5 @@ private:
     std::unique_ptr<pugi::xml_document> doc_;
     std::string loaded_;  // the WSDL value doc_ was read from
 };
+
+}  // namespace varnholt::admin

@@ -13,6 +13,11 @@
 #include <QPushButton>
 #include <QScreen>
 
+using namespace platform::inifile;
+using namespace platform::registry;
+
+namespace varnholt {
+
 namespace {
 
 const char* const kCurrentTip = "CurrentTip";
@@ -141,3 +146,5 @@ bool TALSTipDlg::ReadFromINIFile() {
         Tips.append(ini.ReadString(INISection, key));
     return true;
 }
+
+}  // namespace varnholt

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QStringList>
 
+namespace varnholt {
+
 class TTipsForm;
 
 enum TALSShowPos { posScreenCenter, posFormCenter };
@@ -63,3 +65,5 @@ private:
     void RestorePosition(TTipsForm& form) const;
     void StorePosition(const TTipsForm& form) const;
 };
+
+}  // namespace varnholt

@@ -1,5 +1,7 @@
 #include "comma_text.h"
 
+namespace varnholt {
+
 namespace {
 
 // Codes 1 to 32: skipped around items, and they end an unquoted one.
@@ -70,3 +72,5 @@ QStringList FromCommaText(const QString& text) {
     }
     return items;
 }
+
+}  // namespace varnholt

@@ -5,6 +5,10 @@
 #include <QRegularExpression>
 #include <QTime>
 
+using namespace platform::datetime;
+
+namespace varnholt {
+
 namespace {
 
 // Qt's long time formats end with the time zone ("t"); the value carries no
@@ -23,3 +27,5 @@ QString DateTimeToStr(TDateTime value) {
     return locale.toString(QDate(f.year, f.month, f.day), QLocale::ShortFormat) + QLatin1Char(' ') +
            locale.toString(QTime(f.hour, f.minute, f.second), LongTimeFormat(locale));
 }
+
+}  // namespace varnholt

@@ -6,4 +6,8 @@
 
 #include <QString>
 
-QString DateTimeToStr(TDateTime value);
+namespace varnholt {
+
+QString DateTimeToStr(platform::datetime::TDateTime value);
+
+}  // namespace varnholt

@@ -12,6 +12,12 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+using namespace platform::dialogs;
+using namespace platform::forms;
+using namespace platform::versioninfo;
+
+namespace varnholt {
+
 TFormAbout* FormAbout = nullptr;
 
 TFormAbout::TFormAbout(QWidget* owner) : TForm(owner) {
@@ -70,3 +76,5 @@ void TFormAbout::FormShow() {
     LabelCopyright->setText(VersionInfo1->LegalCopyright());
     LabelComments->setText(VersionInfo1->FileDescription());
 }
+
+}  // namespace varnholt

@@ -6,9 +6,14 @@
 
 class QLabel;
 class QPushButton;
-class TVersionInfo;
 
-class TFormAbout : public TForm {
+namespace platform::versioninfo {
+class TVersionInfo;
+}
+
+namespace varnholt {
+
+class TFormAbout : public platform::forms::TForm {
     Q_OBJECT
 public:
     explicit TFormAbout(QWidget* owner = nullptr);
@@ -29,8 +34,10 @@ private:
     QLabel* LabelCopyright;
     QLabel* LabelComments;
     QPushButton* ButtonOK;
-    TVersionInfo* VersionInfo1;
+    platform::versioninfo::TVersionInfo* VersionInfo1;
 };
 
 // The program's About box, made by the program entry.
 extern TFormAbout* FormAbout;
+
+}  // namespace varnholt

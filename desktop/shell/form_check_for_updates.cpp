@@ -26,6 +26,15 @@
 #include <charconv>
 #include <cmath>
 
+using namespace platform::dialogs;
+using namespace platform::forms;
+using namespace platform::animate;
+using namespace platform::datetime;
+using namespace platform::sysutils;
+using namespace platform::versioninfo;
+
+namespace varnholt {
+
 namespace {
 
 const char* kChecking = "Checking for updates now, please wait...";
@@ -212,3 +221,5 @@ void TFormCheckForUpdates::actHelpExecute() {
 }
 
 void TFormCheckForUpdates::ButtonOKClick() { SetModalResult(buttonOKResult_); }
+
+}  // namespace varnholt

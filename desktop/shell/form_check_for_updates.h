@@ -9,11 +9,20 @@
 class QLabel;
 class QPushButton;
 class QTimer;
-class TAction;
-class TAnimate;
-class TVersionInfo;
 
-class TFormCheckForUpdates : public TForm {
+namespace platform::animate {
+class TAnimate;
+}
+namespace platform::forms {
+class TAction;
+}
+namespace platform::versioninfo {
+class TVersionInfo;
+}
+
+namespace varnholt {
+
+class TFormCheckForUpdates : public platform::forms::TForm {
     Q_OBJECT
 public:
     explicit TFormCheckForUpdates(QWidget* owner = nullptr);
@@ -27,7 +36,7 @@ public:
     bool RequestSucceeded() const { return IdHTTP1.ResponseCode() == 200; }
 
     // The HTTP client; tests shorten its time-outs.
-    THttpGet IdHTTP1;
+    platform::httpget::THttpGet IdHTTP1;
 
     void FormShow();
     void Timer1Timer();
@@ -50,9 +59,11 @@ private:
     QPushButton* ButtonOK;
     QPushButton* ButtonCancel;
     QPushButton* ButtonHelp;
-    TAnimate* Animate1;
+    platform::animate::TAnimate* Animate1;
     QTimer* Timer1;
-    TVersionInfo* VersionInfo1;
-    TAction* actHelp;
+    platform::versioninfo::TVersionInfo* VersionInfo1;
+    platform::forms::TAction* actHelp;
     int buttonOKResult_;
 };
+
+}  // namespace varnholt

@@ -34,6 +34,15 @@
 #include <memory>
 #include <utility>
 
+using namespace platform::datetime;
+using namespace platform::help;
+using namespace platform::forms;
+using namespace platform::dialogs;
+using namespace platform::shellopen;
+using namespace varnholt::admin;
+
+namespace varnholt {
+
 TFormMain* FormMain = nullptr;
 
 namespace {
@@ -413,3 +422,5 @@ void TFormMain::ToolButtonChkUpdatesContextPopup() {
 }
 
 void TFormMain::ToolButtonHelpContextPopup() { ShowContextHelp(kPopupHelp, ToolButtonHelp); }
+
+}  // namespace varnholt

@@ -15,11 +15,17 @@ class QStatusBar;
 class QTimer;
 class QToolBar;
 class QToolButton;
-class TALSTipDlg;
+
+namespace platform::forms {
 class TAction;
+}
+
+namespace varnholt {
+
+class TALSTipDlg;
 class TImageList;
 
-class TFormMain : public QMainWindow, public IServiceUrlCheck {
+class TFormMain : public QMainWindow, public admin::IServiceUrlCheck {
     Q_OBJECT
 public:
     explicit TFormMain(QWidget* owner = nullptr);
@@ -29,7 +35,7 @@ public:
     // the window offers it while it exists.
     bool CheckServiceURL(const QString& url) override;
     // Fills popup for a text pop-up over the top centre of control.
-    void PrepareHelpPopup(HH_POPUP& popup, int stringId, QWidget* control);
+    void PrepareHelpPopup(platform::help::HH_POPUP& popup, int stringId, QWidget* control);
 
     // The number of command-line parameters the program was started with; with
     // any, the first showing starts neither the tips nor the update check. The
@@ -81,12 +87,12 @@ private:
     void ShowContextHelp(int stringId, QWidget* control);
 
     TImageList* ImageList1 = nullptr;
-    TAction* ActionConfigTollmere = nullptr;
-    TAction* ActionOptions = nullptr;
-    TAction* ActionCheckForUpdates = nullptr;
-    TAction* ActionHelp = nullptr;
-    TAction* ActionHelpIndex = nullptr;
-    TAction* ActionTips = nullptr;
+    platform::forms::TAction* ActionConfigTollmere = nullptr;
+    platform::forms::TAction* ActionOptions = nullptr;
+    platform::forms::TAction* ActionCheckForUpdates = nullptr;
+    platform::forms::TAction* ActionHelp = nullptr;
+    platform::forms::TAction* ActionHelpIndex = nullptr;
+    platform::forms::TAction* ActionTips = nullptr;
     QAction* Exit2 = nullptr;
     QAction* About1 = nullptr;
     QToolBar* ToolBar1 = nullptr;
@@ -109,3 +115,5 @@ private:
 
 // The program's main window, made by the program entry.
 extern TFormMain* FormMain;
+
+}  // namespace varnholt

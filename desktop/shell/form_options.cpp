@@ -29,6 +29,14 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace platform::forms;
+using namespace platform::datetime;
+using namespace platform::help;
+using namespace platform::dialogs;
+using namespace platform::sysutils;
+
+namespace varnholt {
+
 TFormOptions* FormOptions = nullptr;
 
 QColor WindowColour() { return QApplication::palette().color(QPalette::Active, QPalette::Base); }
@@ -500,3 +508,5 @@ void TFormOptions::GroupBoxChkUpdateContextPopup(QObject*) { ShowGroupPopup(Grou
 void TFormOptions::gbKnownZKURLsContextPopup(QObject*) { ShowGroupPopup(gbKnownZKURLs, 1766); }
 void TFormOptions::gbRememberLogInContextPopup(QObject*) { ShowGroupPopup(gbRememberLogIn, 1767); }
 void TFormOptions::gbProxyContextPopup(QObject*) { ShowGroupPopup(gbProxy, 1768); }
+
+}  // namespace varnholt

@@ -17,9 +17,14 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QWidget;
-class TAction;
 
-class TFormOptions : public TForm {
+namespace platform::forms {
+class TAction;
+}
+
+namespace varnholt {
+
+class TFormOptions : public platform::forms::TForm {
     Q_OBJECT
 public:
     explicit TFormOptions(QWidget* owner = nullptr);
@@ -37,7 +42,7 @@ public:
     QPushButton* Button1;
     QPushButton* Button3;
     QPushButton* ButtonHelp;
-    TAction* actHelp;
+    platform::forms::TAction* actHelp;
 
     QGroupBox* GroupBoxStartUp;
     QCheckBox* CheckBoxShowTipsOnStartUp;
@@ -52,9 +57,9 @@ public:
 
     QGroupBox* gbKnownZKURLs;
     QListWidget* lbTollmereURLs;
-    TAction* actAddZKServer;
-    TAction* actEditZKServer;
-    TAction* actDeleteZKServer;
+    platform::forms::TAction* actAddZKServer;
+    platform::forms::TAction* actEditZKServer;
+    platform::forms::TAction* actDeleteZKServer;
     QCheckBox* cbRememberZKLogIn;
     QGroupBox* gbRememberLogIn;
     QLineEdit* leZKUserName;
@@ -120,3 +125,5 @@ QColor ScrollBarColour();
 
 // The options dialog, made by the program entry right after the main window.
 extern TFormOptions* FormOptions;
+
+}  // namespace varnholt

@@ -3,6 +3,8 @@
 #include <QScreen>
 #include <QWidget>
 
+namespace varnholt {
+
 void CentreOnScreen(QWidget& form) {
     QScreen* screen = form.screen();
     if (!screen) return;
@@ -10,3 +12,5 @@ void CentreOnScreen(QWidget& form) {
     frame.moveCenter(screen->availableGeometry().center());
     form.move(frame.topLeft());
 }
+
+}  // namespace varnholt

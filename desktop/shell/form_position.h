@@ -3,5 +3,9 @@
 
 class QWidget;
 
+namespace varnholt {
+
 // Moves form so that it sits in the middle of its screen's free area.
 void CentreOnScreen(QWidget& form);
+
+}  // namespace varnholt

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QSize>
 
+namespace varnholt {
+
 class TImageList : public QObject {
     Q_OBJECT
 public:
@@ -21,3 +23,5 @@ private:
     QSize size_;
     QMap<int, QIcon> images_;
 };
+
+}  // namespace varnholt

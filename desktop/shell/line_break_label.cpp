@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QStyle>
 
+namespace varnholt {
+
 void TLineBreakLabel::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter painter(this);
@@ -12,3 +14,5 @@ void TLineBreakLabel::paintEvent(QPaintEvent* event) {
     style()->drawItemText(&painter, contentsRect().adjusted(margin(), margin(), -margin(), -margin()),
                           flags, palette(), isEnabled(), shown, foregroundRole());
 }
+
+}  // namespace varnholt

@@ -5,6 +5,8 @@
 
 #include <QLabel>
 
+namespace varnholt {
+
 class TLineBreakLabel : public QLabel {
     Q_OBJECT
 public:
@@ -13,3 +15,5 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+}  // namespace varnholt

@@ -9,6 +9,10 @@
 
 #include <memory>
 
+using namespace platform::forms;
+using namespace varnholt::admin;
+using namespace varnholt;
+
 int main(int argc, char** argv) {
     // Every parameter counts, Qt's own options (-style, -platform...) too:
     // counted before the application object takes those out of argv.

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QMenu>
 
+namespace varnholt {
+
 namespace {
 
 // The menu draws what follows a tab in its shortcut column. The item shows the
@@ -37,3 +39,5 @@ QAction* AddMenuItem(QMenu* menu, const QString& objectName, QAction* action,
     menu->addAction(item);
     return item;
 }
+
+}  // namespace varnholt

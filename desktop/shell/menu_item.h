@@ -8,8 +8,12 @@
 class QAction;
 class QMenu;
 
+namespace varnholt {
+
 // Adds to menu an item named objectName bound to action; a non-empty caption
 // replaces the action's. The action keeps the one working shortcut: the item
 // only shows it.
 QAction* AddMenuItem(QMenu* menu, const QString& objectName, QAction* action,
                      const QString& caption = {});
+
+}  // namespace varnholt

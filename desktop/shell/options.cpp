@@ -9,6 +9,13 @@
 #include <exception>
 #include <optional>
 
+using namespace platform::datetime;
+using namespace platform::sysutils;
+using namespace platform::protect;
+using namespace platform::registry;
+
+namespace varnholt {
+
 TOptions* AppOptions = nullptr;
 
 namespace {
@@ -239,3 +246,5 @@ void TOptions::SetTollmereURLs(const QStringList& list) {
     FTollmereURLs = list;
     SaveToRegistry();
 }
+
+}  // namespace varnholt

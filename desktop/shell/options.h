@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace varnholt {
+
 class TOptions {
 public:
     // Loads every setting from the registry, or its default.
@@ -23,7 +25,7 @@ public:
     void SaveToRegistry();
 
     bool ShowTipsOnStartUp() const { return FShowTipsOnStartUp; }
-    TDateTime LastUpdateCheck() const { return FLastUpdateCheck; }
+    platform::datetime::TDateTime LastUpdateCheck() const { return FLastUpdateCheck; }
     bool CheckUpdates() const { return FCheckUpdates; }
     int CheckUpdatesDays() const { return FCheckUpdatesDays; }
     bool RememberLogInTollmere() const { return FRememberLogInTollmere; }
@@ -40,7 +42,7 @@ public:
 
     // Each setter stores the value and saves when it differs from the held one.
     void SetShowTipsOnStartUp(bool value);
-    void SetLastUpdateCheck(TDateTime value);
+    void SetLastUpdateCheck(platform::datetime::TDateTime value);
     void SetCheckUpdates(bool value);
     void SetCheckUpdatesDays(int value);
     void SetRememberLogInTollmere(bool value);
@@ -66,7 +68,7 @@ private:
     void Change(T& field, const T& value);
 
     bool FShowTipsOnStartUp;
-    TDateTime FLastUpdateCheck;
+    platform::datetime::TDateTime FLastUpdateCheck;
     bool FCheckUpdates;
     int FCheckUpdatesDays;
     bool FRememberLogInTollmere;
@@ -84,3 +86,5 @@ private:
 // The program's one settings object, owned by the main window; null outside
 // its lifetime.
 extern TOptions* AppOptions;
+
+}  // namespace varnholt

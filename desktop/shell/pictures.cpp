@@ -9,6 +9,8 @@
 #include <cmath>
 #include <functional>
 
+namespace varnholt {
+
 namespace {
 
 // Each picture is drawn on a 32 x 32 canvas and scaled to the pixmap's size.
@@ -180,3 +182,5 @@ QIcon ProgramIcon() {
         p.drawPolygon(v);
     });
 }
+
+}  // namespace varnholt

@@ -4,8 +4,12 @@
 
 #include <QIcon>
 
+namespace varnholt {
+
 QIcon ProgramIcon();
 QIcon RemoteAdminPicture();  // a database server with a wrench
 QIcon OptionsPicture();      // a gear wheel
 QIcon UpdatesPicture();      // a globe with a downward arrow
 QIcon HelpPicture();         // a question mark in a blue disc
+
+}  // namespace varnholt

@@ -4,6 +4,10 @@
 
 #include <QRegularExpression>
 
+using namespace platform::sysutils;
+
+namespace varnholt {
+
 QString PublisherHost() {
     QString host = qEnvironmentVariableIsEmpty("WARDENFELL_PUBLISHER")
                        ? QString(VARNHOLT_PUBLISHER_HOST)
@@ -15,3 +19,5 @@ QString PublisherHost() {
                         "\" (WARDENFELL_PUBLISHER) is not a host name with an optional port");
     return host;
 }
+
+}  // namespace varnholt

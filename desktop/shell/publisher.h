@@ -5,5 +5,9 @@
 
 #include <QString>
 
+namespace varnholt {
+
 // Throws Exception when WARDENFELL_PUBLISHER holds something else than host[:port].
 QString PublisherHost();
+
+}  // namespace varnholt

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace varnholt {
+
 namespace {
 
 const std::pair<int, const char*> kStrings[] = {
@@ -35,3 +37,5 @@ QString LoadStr(int id) {
         if (number == id) return QString::fromUtf8(text);
     return {};
 }
+
+}  // namespace varnholt

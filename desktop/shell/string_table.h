@@ -4,5 +4,9 @@
 
 #include <QString>
 
+namespace varnholt {
+
 // The text of string resource id; empty when the id has none.
 QString LoadStr(int id);
+
+}  // namespace varnholt

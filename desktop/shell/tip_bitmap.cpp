@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace varnholt {
+
 namespace {
 
 // A background that no part of the bulb uses, so it can be keyed out.
@@ -65,3 +67,5 @@ void DrawTransparentBitmap(QImage& canvas, int x, int y, const QColor& transpare
         }
     }
 }
+
+}  // namespace varnholt

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QImage>
 
+namespace varnholt {
+
 // The light bulb on its base, 30 by 40 pixels; its bottom-left pixel has the
 // background colour, which the dialog draws transparent.
 QImage TipBitmap();
@@ -13,3 +15,5 @@ QImage TipBitmap();
 // where the canvas keeps its own. Pixels falling outside the canvas are dropped.
 void DrawTransparentBitmap(QImage& canvas, int x, int y, const QColor& transparent,
                            const QImage& bitmap);
+
+}  // namespace varnholt

@@ -11,6 +11,11 @@
 #include <QVBoxLayout>
 #include <random>
 
+using namespace platform::dialogs;
+using namespace platform::sysutils;
+
+namespace varnholt {
+
 QString ReplaceAllText(const QString& text, const QString& pattern, const QString& replacement) {
     if (pattern.isEmpty()) return text;
     QString result = text;
@@ -119,3 +124,5 @@ void TTipsForm::ShowCurrentTip() {
         throw Exception("List index out of bounds (" + std::to_string(FTipIndex) + ")");
     TipLbl->setText(ReplaceAllText(FTipList[FTipIndex], FCRLFSubstitute, "\r\n"));
 }
+
+}  // namespace varnholt

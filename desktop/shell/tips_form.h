@@ -11,6 +11,8 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
+namespace varnholt {
+
 // text with every occurrence of pattern (compared with case) replaced; the
 // replacements are not scanned again. An empty pattern leaves text as it is.
 QString ReplaceAllText(const QString& text, const QString& pattern, const QString& replacement);
@@ -19,7 +21,7 @@ QString ReplaceAllText(const QString& text, const QString& pattern, const QStrin
 // reseeded from the time of day first.
 int RandomTipIndex(qsizetype count);
 
-class TTipsForm : public TForm {
+class TTipsForm : public platform::forms::TForm {
     Q_OBJECT
 public:
     explicit TTipsForm(QWidget* owner = nullptr);
@@ -54,3 +56,5 @@ private:
     void Wire();
     void ShowCurrentTip();
 };
+
+}  // namespace varnholt

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <numbers>
 
+using namespace platform::animate;
+
+namespace varnholt {
+
 namespace {
 
 constexpr int kFrames = 29;
@@ -68,3 +72,5 @@ AnimationClip UpdateCheckClip() {
     clip.framesPerSecond = 6;
     return clip;
 }
+
+}  // namespace varnholt

@@ -4,4 +4,8 @@
 
 #include "animate.h"
 
-AnimationClip UpdateCheckClip();
+namespace varnholt {
+
+platform::animate::AnimationClip UpdateCheckClip();
+
+}  // namespace varnholt

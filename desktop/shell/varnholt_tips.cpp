@@ -1,5 +1,7 @@
 #include "varnholt_tips.h"
 
+namespace varnholt {
+
 namespace {
 
 const char* const kTips[] = {
@@ -88,3 +90,5 @@ QStringList VarnholtTips() {
     for (const char* tip : kTips) tips.append(QString::fromUtf8(tip));
     return tips;
 }
+
+}  // namespace varnholt

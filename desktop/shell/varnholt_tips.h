@@ -4,4 +4,8 @@
 
 #include <QStringList>
 
+namespace varnholt {
+
 QStringList VarnholtTips();
+
+}  // namespace varnholt

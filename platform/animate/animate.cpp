@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace platform::animate {
+
 TAnimate::TAnimate(QWidget* owner) : QWidget(owner) {
     connect(&timer_, &QTimer::timeout, this, &TAnimate::NextFrame);
 }
@@ -41,3 +43,5 @@ void TAnimate::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(0, 0, clip_.frames[frame_]);
 }
+
+}  // namespace platform::animate

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
+namespace platform::animate {
+
 struct AnimationClip {
     QList<QImage> frames;
     int framesPerSecond = 6;
@@ -40,3 +42,5 @@ private:
     int frame_ = 0;
     QTimer timer_;
 };
+
+}  // namespace platform::animate

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+namespace platform::base64 {
+
 namespace {
 
 void RequireSodium() {
@@ -34,3 +36,5 @@ std::optional<std::vector<uint8_t>> Base64Decode(std::string_view text) {
     bytes.resize(length);
     return bytes;
 }
+
+}  // namespace platform::base64

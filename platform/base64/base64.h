@@ -9,8 +9,12 @@
 #include <string_view>
 #include <vector>
 
+namespace platform::base64 {
+
 std::string Base64Encode(std::span<const uint8_t> bytes);
 
 // nullopt unless text is canonical Base64: only the standard alphabet, the
 // padding present, unused bits zero, no spaces or line breaks.
 std::optional<std::vector<uint8_t>> Base64Decode(std::string_view text);
+
+}  // namespace platform::base64

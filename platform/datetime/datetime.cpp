@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace platform::datetime {
+
 namespace {
 
 constexpr int64_t kMsPerDay = 86400000;
@@ -150,3 +152,5 @@ void SetTestClock(std::optional<TDateTime> utc) {
     *end = '\0';
     setenv(kTestClockVariable, text, 1);
 }
+
+}  // namespace platform::datetime

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace platform::datetime {
+
 using TDateTime = double;
 
 struct DateTimeFields {
@@ -30,3 +32,5 @@ TDateTime NowLocal();
 // holding its own copy of this library; std::nullopt returns to the real clock.
 // A test-only seam: the service and Varnholt never call it.
 void SetTestClock(std::optional<TDateTime> utc);
+
+}  // namespace platform::datetime

@@ -7,6 +7,8 @@
 #include "odbc_backend.h"
 #include "sqlite_backend.h"
 
+namespace platform::db {
+
 TADOConnection::TADOConnection() = default;
 
 TADOConnection::~TADOConnection() {
@@ -56,3 +58,5 @@ void TADOConnection::Attach(TADODataSet* dataSet) { dataSets_.push_back(dataSet)
 void TADOConnection::Detach(TADODataSet* dataSet) {
     dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), dataSet), dataSets_.end());
 }
+
+}  // namespace platform::db

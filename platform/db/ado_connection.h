@@ -9,6 +9,8 @@
 
 #include "backend.h"
 
+namespace platform::db {
+
 class TADODataSet;
 
 enum TConnectMode {
@@ -69,3 +71,5 @@ private:
     std::map<std::string, std::string> keyColumns_;
     std::vector<TADODataSet*> dataSets_;
 };
+
+}  // namespace platform::db

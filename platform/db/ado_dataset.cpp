@@ -3,6 +3,10 @@
 #include "ascii_case.h"
 #include "blanks.h"
 
+using namespace platform::sysutils;
+
+namespace platform::db {
+
 namespace {
 
 std::vector<std::string> SplitKeys(const std::string& keyFields) {
@@ -349,3 +353,5 @@ std::vector<DbValue> TADODataSet::ReadRowByKey(int64_t key) {
     }
     return row;
 }
+
+}  // namespace platform::db

@@ -14,6 +14,8 @@
 #include "db_value.h"
 #include "field.h"
 
+namespace platform::db {
+
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
 class TADODataSet {
@@ -103,3 +105,5 @@ private:
     std::vector<bool> modified_;         // columns set since Edit/Append
     std::map<std::string, std::unique_ptr<TField>> fields_;  // by lower-case name
 };
+
+}  // namespace platform::db

@@ -8,6 +8,8 @@
 
 #include "db_value.h"
 
+namespace platform::db {
+
 struct QueryResult {
     std::vector<std::string> columns;
     std::vector<std::vector<DbValue>> rows;
@@ -71,3 +73,5 @@ inline std::string SqliteSameValue(const std::string& column, const DbValue& val
     if (std::holds_alternative<DbDateTime>(value)) return "julianday(" + column + ") IS julianday(?)";
     return column + " IS ?";
 }
+
+}  // namespace platform::db

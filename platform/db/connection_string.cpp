@@ -7,6 +7,10 @@
 #include "blanks.h"
 #include "db_value.h"
 
+using namespace platform::sysutils;
+
+namespace platform::db {
+
 namespace {
 
 void SkipSpaces(const std::string& text, size_t& pos) {
@@ -140,3 +144,5 @@ DatabaseTarget MapConnectionString(const std::string& text) {
     throw EDatabaseError("Cannot open the database: provider '" + provider +
                          "' is not supported (use Microsoft.Jet.OLEDB.4.0 or SQLOLEDB)");
 }
+
+}  // namespace platform::db

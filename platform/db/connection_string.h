@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace platform::db {
+
 // Key/value pairs in order; keys trimmed, values trimmed and unquoted
 // (" or ', a doubled quote standing for one). Throws EDatabaseError when a
 // part has no "=" or a quote is not closed.
@@ -34,3 +36,5 @@ DatabaseTarget MapConnectionString(const std::string& text);
 // One ODBC attribute "Name=value;", the value braced when it could otherwise
 // end the attribute or start another.
 std::string OdbcAttribute(const std::string& name, const std::string& value);
+
+}  // namespace platform::db

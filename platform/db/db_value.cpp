@@ -7,6 +7,11 @@
 #include <cstdio>
 #include <limits>
 
+using namespace platform::datetime;
+using namespace platform::sysutils;
+
+namespace platform::db {
+
 namespace {
 
 template <class... F>
@@ -156,3 +161,5 @@ DbValue Variant::ToDbValue() const {
                                [](const std::string& s) { return DbValue{s}; }},
                       value_);
 }
+
+}  // namespace platform::db

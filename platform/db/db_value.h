@@ -10,6 +10,8 @@
 
 #include "datetime.h"
 
+namespace platform::db {
+
 class EDatabaseError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -18,7 +20,7 @@ public:
 // A date-time column value; stored as 'YYYY-MM-DD HH:MM:SS.SSS' text in SQLite
 // and bound as a timestamp through ODBC. Booleans travel as 0/1 integers.
 struct DbDateTime {
-    TDateTime days = 0;
+    datetime::TDateTime days = 0;
     bool operator==(const DbDateTime&) const = default;
 };
 
@@ -31,11 +33,11 @@ int64_t DbToInteger(const DbValue& v);
 bool DbToBoolean(const DbValue& v);
 double DbToFloat(const DbValue& v);
 std::string DbToString(const DbValue& v);
-TDateTime DbToDateTime(const DbValue& v);
+datetime::TDateTime DbToDateTime(const DbValue& v);
 
-std::string DateTimeToDbText(TDateTime value);
+std::string DateTimeToDbText(datetime::TDateTime value);
 // Reads 'YYYY-MM-DD[ HH:MM[:SS[.fff]]]' (or with 'T'); false when not such text.
-bool DbTextToDateTime(const std::string& text, TDateTime& out);
+bool DbTextToDateTime(const std::string& text, datetime::TDateTime& out);
 
 // A value to search for: null, integer, boolean, floating-point or text.
 class Variant {
@@ -56,3 +58,5 @@ public:
 private:
     std::variant<std::monostate, int64_t, bool, double, std::string> value_;
 };
+
+}  // namespace platform::db

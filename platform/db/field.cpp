@@ -4,6 +4,10 @@
 
 #include "ado_dataset.h"
 
+using namespace platform::datetime;
+
+namespace platform::db {
+
 const DbValue& TField::Value() const { return dataSet_.ReadColumn(*this); }
 void TField::SetValue(DbValue value) { dataSet_.WriteColumn(*this, std::move(value)); }
 
@@ -25,3 +29,5 @@ void TField::SetAsBoolean(bool value) { SetValue(int64_t{value ? 1 : 0}); }
 void TField::SetAsString(const std::string& value) { SetValue(value); }
 void TField::SetAsDateTime(TDateTime value) { SetValue(DbDateTime{value}); }
 void TField::Clear() { SetValue(std::monostate{}); }
+
+}  // namespace platform::db

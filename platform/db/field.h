@@ -7,6 +7,8 @@
 #include "datetime.h"
 #include "db_value.h"
 
+namespace platform::db {
+
 class TADODataSet;
 
 class TField {
@@ -22,13 +24,13 @@ public:
     int AsInteger() const;
     bool AsBoolean() const;
     std::string AsString() const;
-    TDateTime AsDateTime() const;
+    datetime::TDateTime AsDateTime() const;
 
     // Only while the data set is in Edit or Append.
     void SetAsInteger(int value);
     void SetAsBoolean(bool value);
     void SetAsString(const std::string& value);
-    void SetAsDateTime(TDateTime value);
+    void SetAsDateTime(datetime::TDateTime value);
     void Clear();
 
 private:
@@ -40,3 +42,5 @@ private:
     std::string name_;
     int index_ = -1;  // column in the open data set; -1 when not there
 };
+
+}  // namespace platform::db

@@ -9,6 +9,10 @@
 #include "odbc_scrub.h"
 #include "odbc_worker.h"
 
+using namespace platform::datetime;
+
+namespace platform::db {
+
 namespace {
 
 bool Ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
@@ -469,3 +473,5 @@ private:
 std::unique_ptr<DbBackend> OpenOdbcBackend(const DatabaseTarget& target, const DbTimeouts& timeouts) {
     return std::make_unique<OdbcBackend>(target, timeouts);
 }
+
+}  // namespace platform::db

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cctype>
 
+using namespace platform::sysutils;
+
+namespace platform::db {
+
 namespace {
 
 const char* const kPasswordKeys[] = {"pwd", "password"};
@@ -69,3 +73,5 @@ std::string ScrubPassword(const std::string& text) {
     out.append(text, copied, std::string::npos);
     return out;
 }
+
+}  // namespace platform::db

@@ -4,7 +4,11 @@
 
 #include <string>
 
+namespace platform::db {
+
 // The text with the value of every password attribute ("PWD=...",
 // "Password=...", any letter case, plain, quoted or braced) replaced by "***";
 // the same characters anywhere else stay as they are.
 std::string ScrubPassword(const std::string& text);
+
+}  // namespace platform::db

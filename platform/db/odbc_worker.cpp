@@ -4,6 +4,8 @@
 #include <deque>
 #include <mutex>
 
+namespace platform::db {
+
 // Shared with the thread, which may outlive the worker object.
 struct OdbcWorker::State {
     std::mutex lock;
@@ -85,3 +87,5 @@ void OdbcWorker::Serve(const std::shared_ptr<State>& state) {
         lock.lock();
     }
 }
+
+}  // namespace platform::db

@@ -13,6 +13,8 @@
 
 #include "db_value.h"
 
+namespace platform::db {
+
 class OdbcWorker {
 public:
     OdbcWorker();
@@ -46,3 +48,5 @@ private:
     std::shared_ptr<State> state_;
     std::thread thread_;
 };
+
+}  // namespace platform::db

@@ -9,6 +9,11 @@
 #include "ascii_case.h"
 #include "sqlite_shared_file.h"
 
+using namespace platform::datetime;
+using namespace platform::sysutils;
+
+namespace platform::db {
+
 namespace {
 
 // The longest a statement waits for a lock when the query time-out sets no bound.
@@ -259,3 +264,5 @@ std::unique_ptr<DbBackend> OpenSqliteBackend(const std::string& path, const DbTi
     const std::chrono::seconds lockWait(timeouts.querySeconds > 0 ? timeouts.querySeconds : kDefaultLockWaitSeconds);
     return std::make_unique<SqliteBackend>(std::move(file), db, lockWait);
 }
+
+}  // namespace platform::db

@@ -8,6 +8,8 @@
 
 #include "backend.h"
 
+namespace platform::db {
+
 // The size the file's write-ahead log is cut back to once it has been copied
 // into the database; a reader that keeps its snapshot long lets it grow
 // past that meanwhile.
@@ -16,3 +18,5 @@ inline constexpr uintmax_t kSqliteWalSizeLimit = 4u << 20;
 // Throws EDatabaseError "Could not find file '<path>'." when there is no file.
 // Lock waits are bounded by the query time-out (30 s when it is 0).
 std::unique_ptr<DbBackend> OpenSqliteBackend(const std::string& path, const DbTimeouts& timeouts);
+
+}  // namespace platform::db

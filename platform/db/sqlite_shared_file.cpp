@@ -8,6 +8,8 @@
 
 #include "db_value.h"
 
+namespace platform::db {
+
 namespace {
 
 // Enough for every worker thread of a busy host to find one ready.
@@ -181,3 +183,5 @@ bool SqliteSharedFile::IdleLongerThan(std::chrono::steady_clock::duration age) {
     std::lock_guard<std::mutex> guard(idleLock_);
     return std::chrono::steady_clock::now() - lastUse_ > age;
 }
+
+}  // namespace platform::db

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace platform::db {
+
 class SqliteSharedFile {
 public:
     // The file that `path` names now (a file replaced under the same name is
@@ -75,3 +77,5 @@ private:
     std::vector<sqlite3*> idle_;
     std::chrono::steady_clock::time_point lastUse_;
 };
+
+}  // namespace platform::db

@@ -17,6 +17,8 @@
 #include <system_error>
 #include <thread>
 
+namespace platform::debugout {
+
 namespace {
 
 // The listener lives with the copy of this layer that attached it; the other
@@ -169,3 +171,5 @@ void SetDebugOutputListener(DebugOutputListener listener) {
 void FlushDebugOutput() {
     if (Receiver* own = Receiver::Existing()) own->Flush();
 }
+
+}  // namespace platform::debugout

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string_view>
 
+namespace platform::debugout {
+
 using DebugOutputListener = std::function<void(std::string_view message)>;
 
 // One call per message, as a debugger sees it.
@@ -24,3 +26,5 @@ void SetDebugOutputListener(DebugOutputListener listener);
 // module it loaded, has reached the listener. Messages of the program itself
 // reach it at once; a module's pass through the channel's reading thread.
 void FlushDebugOutput();
+
+}  // namespace platform::debugout

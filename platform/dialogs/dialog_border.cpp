@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QScreen>
 
+namespace platform::dialogs {
+
 namespace {
 constexpr int kTitleBarBoxes = 5;
 constexpr int kBoxPadding = 8;  // around the title's line height
@@ -23,3 +25,5 @@ int CaptionRoom(const QWidget& window) {
                      kTitleBarBoxes * (metrics.height() + kBoxPadding);
     return qMin(room, window.screen()->availableGeometry().width());
 }
+
+}  // namespace platform::dialogs

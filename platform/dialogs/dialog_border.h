@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+namespace platform::dialogs {
+
 // Asks the window manager for a dialog border. The sizes stay the window's own
 // business: a dialog the operator must not resize also fixes its size.
 void SetDialogBorder(QWidget& window);
@@ -14,3 +16,5 @@ void SetDialogBorder(QWidget& window);
 // minimise, maximise and close, and padding: some window managers draw them
 // whatever the window asks), never wider than the screen.
 int CaptionRoom(const QWidget& window);
+
+}  // namespace platform::dialogs

@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QSpacerItem>
 
+namespace platform::dialogs {
+
 namespace {
 
 struct ButtonInfo {
@@ -184,3 +186,5 @@ QString InputBox(const QString& caption, const QString& prompt, const QString& d
     QString text = defaultText;
     return InputQuery(caption, prompt, text) ? text : defaultText;
 }
+
+}  // namespace platform::dialogs

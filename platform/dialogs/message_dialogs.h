@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+namespace platform::dialogs {
+
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll,
                   mbYesToAll, mbHelp };
@@ -63,3 +65,5 @@ void ShowMessage(const QString& text);
 bool InputQuery(const QString& caption, const QString& prompt, QString& text);
 // As InputQuery, answering defaultText when cancelled.
 QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText);
+
+}  // namespace platform::dialogs

@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <utility>
 
+namespace platform::files {
+
 TReplacementFile::TReplacementFile(std::string pattern) : path_(std::move(pattern)) {
     fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
     error_ = fd_ < 0 ? errno : 0;
@@ -77,3 +79,5 @@ int SyncFolder(const std::string& folder) {
     ::close(fd);
     return err;
 }
+
+}  // namespace platform::files

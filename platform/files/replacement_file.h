@@ -6,6 +6,8 @@
 #include <string_view>
 #include <sys/types.h>
 
+namespace platform::files {
+
 // Owns a new temporary file. Until it is renamed over its target, the file is
 // removed when its owner goes; the name is removed before the descriptor is
 // closed, so a lock the owner holds on it covers the removal too.
@@ -54,3 +56,5 @@ private:
 // Flushes a folder's entries to the disk, so that a rename or link made in it
 // survives a crash too. 0 or the errno of the open or the flush.
 int SyncFolder(const std::string& folder);
+
+}  // namespace platform::files

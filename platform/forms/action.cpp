@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 
+namespace platform::forms {
+
 TAction::TAction(const QString& objectName, const QString& caption, QObject* parent)
     : QAction(caption, parent) {
     setObjectName(objectName);
@@ -41,3 +43,5 @@ void BindButton(QAbstractButton* button, QAction* action) {
     QObject::connect(action, &QAction::changed, button, [button, action] { ShowAction(button, action); });
     QObject::connect(button, &QAbstractButton::clicked, action, &QAction::trigger);
 }
+
+}  // namespace platform::forms

@@ -6,6 +6,8 @@
 
 class QAbstractButton;
 
+namespace platform::forms {
+
 class TAction : public QAction {
     Q_OBJECT
 public:
@@ -27,3 +29,5 @@ signals:
 // shows the action's caption, hint and enabled state, and a click executes it.
 // Rebinding a button to another action first drops the old binding.
 void BindButton(QAbstractButton* button, QAction* action);
+
+}  // namespace platform::forms

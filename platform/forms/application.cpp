@@ -9,6 +9,12 @@
 #include <QDir>
 #include <QWidget>
 
+using namespace platform::sysutils;
+using namespace platform::help;
+using namespace platform::dialogs;
+
+namespace platform::forms {
+
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             &TApplication::ProcessIdle);
@@ -66,3 +72,5 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         return true;
     }
 }
+
+}  // namespace platform::forms

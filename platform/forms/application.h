@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <exception>
 
+namespace platform::forms {
+
 class TApplication : public QApplication {
     Q_OBJECT
 public:
@@ -39,3 +41,5 @@ private:
 
 // The running program's application object, or null.
 TApplication* Application();
+
+}  // namespace platform::forms

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <utility>
 
+namespace platform::forms {
+
 namespace {
 
 constexpr double kReadable = 4.5;  // WCAG 2, normal text
@@ -50,3 +52,5 @@ void SetEditColor(QLineEdit& edit, const QColor& background) {
     palette.setColor(QPalette::Disabled, QPalette::Text, ReadableOn(disabledText, background));
     edit.setPalette(palette);
 }
+
+}  // namespace platform::forms

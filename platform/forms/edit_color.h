@@ -7,6 +7,8 @@
 
 class QLineEdit;
 
+namespace platform::forms {
+
 void SetEditColor(QLineEdit& edit, const QColor& background);
 
 // The contrast of two colours as WCAG 2 measures it: 1 (none) to 21.
@@ -14,3 +16,5 @@ double ContrastRatio(const QColor& a, const QColor& b);
 // text when it reads on background at 4.5:1 or more; else text moved toward
 // black or white (whichever reads better there) until it does.
 QColor ReadableOn(const QColor& text, const QColor& background);
+
+}  // namespace platform::forms

@@ -2,6 +2,10 @@
 
 #include "dialog_border.h"
 
+using namespace platform::dialogs;
+
+namespace platform::forms {
+
 namespace {
 ModalAnswer modalAnswer;
 }
@@ -33,3 +37,5 @@ void TForm::done(int r) {
     if (modalResult_ == mrNone) modalResult_ = r == QDialog::Accepted ? mrOk : mrCancel;
     QDialog::done(r);
 }
+
+}  // namespace platform::forms

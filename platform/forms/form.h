@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <functional>
 
+namespace platform::forms {
+
 class TForm : public QDialog {
     Q_OBJECT
 public:
@@ -24,7 +26,7 @@ protected:
     void done(int r) override;
 
 private:
-    int modalResult_ = mrNone;
+    int modalResult_ = dialogs::mrNone;
 };
 
 // While set, ShowModal shows the form without a loop of its own and hands it
@@ -32,3 +34,5 @@ private:
 // then returns the result the form was left with (mrCancel when none was set).
 using ModalAnswer = std::function<void(TForm& form)>;
 void SetModalAnswer(ModalAnswer answer);
+
+}  // namespace platform::forms

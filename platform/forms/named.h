@@ -5,9 +5,13 @@
 #include <QString>
 #include <utility>
 
+namespace platform::forms {
+
 template <class Control, class... Args>
 Control* Named(const QString& name, Args&&... args) {
     auto* control = new Control(std::forward<Args>(args)...);
     control->setObjectName(name);
     return control;
 }
+
+}  // namespace platform::forms

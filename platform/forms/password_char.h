@@ -6,4 +6,8 @@
 
 class QLineEdit;
 
+namespace platform::forms {
+
 void SetPasswordChar(QLineEdit& edit, QChar shown);
+
+}  // namespace platform::forms

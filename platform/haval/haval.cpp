@@ -7,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace platform::haval {
+
 namespace {
 
 constexpr size_t kBlockSize = 128;
@@ -86,3 +88,5 @@ void HavalPublishedDigest(const void* data, size_t len, uint8_t digest[32]) {
     hash.Update(data, len);
     hash.Finish(0x01, kTailPos - 1, digest);
 }
+
+}  // namespace platform::haval

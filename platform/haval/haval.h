@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace platform::haval {
+
 // Use: Init, Update any number of times, Final. Final wipes the state, so the
 // next digest needs Init again; Burn wipes it at any time.
 class TDCP_haval {
@@ -31,3 +33,5 @@ private:
     uint64_t length_ = 0;  // message bytes so far
     bool initialised_ = false;
 };
+
+}  // namespace platform::haval

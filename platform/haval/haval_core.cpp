@@ -1,5 +1,7 @@
 #include "haval_core.h"
 
+namespace platform::haval {
+
 namespace {
 
 // Hexadecimal digits of pi after the point, 32 bits a word: words 0..7 start
@@ -106,3 +108,5 @@ void HavalCompress(uint32_t chain[8], const uint8_t block[128]) {
     for (int i = 0; i < 8; ++i)
         chain[i] += t[i];
 }
+
+}  // namespace platform::haval

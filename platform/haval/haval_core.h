@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace platform::haval {
+
 // Sets the eight chain words to their starting values (the first words of pi).
 void HavalInitChain(uint32_t chain[8]);
 
@@ -15,3 +17,5 @@ void HavalCompress(uint32_t chain[8], const uint8_t block[128]);
 // extra block once fewer than 10 bytes are left in the last one). Not used for
 // password hashes; it lets tests hold the core against the published vectors.
 void HavalPublishedDigest(const void* data, size_t len, uint8_t digest[32]);
+
+}  // namespace platform::haval

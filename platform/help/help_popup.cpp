@@ -8,6 +8,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+namespace platform::help {
+
 namespace {
 
 constexpr int kDefaultMargin = 8;
@@ -91,3 +93,5 @@ void THelpPopup::changeEvent(QEvent* event) {
     else if (wasActive_)
         close();
 }
+
+}  // namespace platform::help

@@ -6,6 +6,8 @@
 
 #include <QFrame>
 
+namespace platform::help {
+
 class THelpPopup : public QFrame {
     Q_OBJECT
 public:
@@ -24,3 +26,5 @@ private:
     QPoint point_;
     bool wasActive_ = false;  // focus it had and then lost closes it
 };
+
+}  // namespace platform::help

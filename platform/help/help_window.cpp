@@ -12,6 +12,8 @@
 #include <QTextBrowser>
 #include <QToolBar>
 
+namespace platform::help {
+
 namespace {
 
 constexpr int kContentsWidth = 260;
@@ -149,3 +151,5 @@ void THelpWindow::SelectInContents(const QUrl& url) {
     if (index.isValid())
         contents_->setCurrentIndex(index);
 }
+
+}  // namespace platform::help

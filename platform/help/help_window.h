@@ -9,6 +9,8 @@ class QHelpContentWidget;
 class QHelpEngine;
 class QTextBrowser;
 
+namespace platform::help {
+
 class THelpWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -40,3 +42,5 @@ private:
     bool opened_ = false;       // the collection could be read
     bool homePending_ = false;  // the contents page is wanted before the contents are read
 };
+
+}  // namespace platform::help

@@ -2,6 +2,8 @@
 
 #include "qt_help_viewer.h"
 
+namespace platform::help {
+
 namespace {
 
 HelpViewer* installed = nullptr;
@@ -18,3 +20,5 @@ void HtmlHelp(const QString& helpFile, unsigned command, int topic, const HH_POP
     else if (command == HH_DISPLAY_TOC) viewer.ShowContents(helpFile);
     else if (command == HH_DISPLAY_TEXT_POPUP && popup) viewer.ShowPopup(*popup);
 }
+
+}  // namespace platform::help

@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QString>
 
+namespace platform::help {
+
 // The commands of the help call that the program uses.
 constexpr unsigned HH_DISPLAY_TOC = 1;
 constexpr unsigned HH_DISPLAY_TEXT_POPUP = 14;
@@ -41,3 +43,5 @@ HelpViewer& CurrentHelpViewer();
 // or HH_DISPLAY_TEXT_POPUP with popup (helpFile unused). Failures are the
 // viewer's to show; the caller never hears of them.
 void HtmlHelp(const QString& helpFile, unsigned command, int topic, const HH_POPUP* popup = nullptr);
+
+}  // namespace platform::help

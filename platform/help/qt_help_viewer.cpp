@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 
+namespace platform::help {
+
 namespace {
 
 // The window that asks for help owns it. While a modal dialog runs, only its
@@ -56,3 +58,5 @@ QtHelpViewer& ProgramHelpViewer() {
     static QtHelpViewer viewer;
     return viewer;
 }
+
+}  // namespace platform::help

@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+namespace platform::help {
+
 class QtHelpViewer : public HelpViewer {
 public:
     // A relative file name is taken from the current folder.
@@ -29,3 +31,5 @@ private:
 
 // The viewer the program uses unless a test installs another.
 QtHelpViewer& ProgramHelpViewer();
+
+}  // namespace platform::help

@@ -9,10 +9,12 @@
 
 #include <string>
 
+namespace platform::httpget {
+
 // A setting libcurl refused; the message names the setting and libcurl's reason.
-class ECurlOptionError : public Exception {
+class ECurlOptionError : public sysutils::Exception {
 public:
-    using Exception::Exception;
+    using sysutils::Exception::Exception;
 };
 
 // "The HTTP library refused the <setting> (<libcurl's reason>)"; setting
@@ -26,3 +28,5 @@ void SetCurlOption(CURL* curl, CURLoption option, Value value, const char* setti
     CURLcode result = curl_easy_setopt(curl, option, value);
     if (result != CURLE_OK) throw ECurlOptionError(CurlRefusal(result, setting));
 }
+
+}  // namespace platform::httpget

@@ -7,6 +7,10 @@
 
 #include <memory>
 
+using namespace platform::base64;
+
+namespace platform::httpget {
+
 namespace {
 
 struct CurlDeleter {
@@ -115,3 +119,5 @@ std::string THttpGet::Get(const std::string& url) {
                             responseCode_);
     return body;
 }
+
+}  // namespace platform::httpget

@@ -6,11 +6,13 @@
 
 #include <string>
 
+namespace platform::httpget {
+
 // A GET that failed: no answer (transport, time-out, proxy) or a status
 // outside 200 to 299. Status() is 0 when no answer came.
-class EHttpGetError : public Exception {
+class EHttpGetError : public sysutils::Exception {
 public:
-    EHttpGetError(const std::string& message, int status) : Exception(message), status_(status) {}
+    EHttpGetError(const std::string& message, int status) : sysutils::Exception(message), status_(status) {}
     int Status() const { return status_; }
 
 private:
@@ -50,3 +52,5 @@ public:
 private:
     int responseCode_ = 0;
 };
+
+}  // namespace platform::httpget

@@ -12,6 +12,8 @@
 
 #include "pool_mutex.h"
 
+namespace platform::idlestack {
+
 // Every member is called with the pool's own lock held. A waking thread takes
 // the pool's queue and wakes the next only if jobs are left behind it, so a
 // burst of short jobs costs one wake-up, not one each.
@@ -78,3 +80,5 @@ private:
 inline void Wake(IdleStack::Sleeper* sleeper) {
     if (sleeper) sleeper->Release();
 }
+
+}  // namespace platform::idlestack

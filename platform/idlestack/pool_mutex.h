@@ -4,6 +4,8 @@
 
 #include <pthread.h>
 
+namespace platform::idlestack {
+
 // A sleep and a wake-up in the kernel cost far more than the queue's work
 // under the lock; glibc's adaptive mutex spins for about that long first.
 class PoolMutex {
@@ -26,3 +28,5 @@ public:
 private:
     pthread_mutex_t mutex_;
 };
+
+}  // namespace platform::idlestack

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+namespace platform::inifile {
+
 namespace {
 
 QString Unquoted(const QString& value) {
@@ -59,3 +61,5 @@ QString TIniFile::ReadString(const QString& section, const QString& key,
             if (entry.key.compare(key.trimmed(), Qt::CaseInsensitive) == 0) return entry.value;
     return defaultValue;
 }
+
+}  // namespace platform::inifile

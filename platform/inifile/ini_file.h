@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace platform::inifile {
+
 class TIniFile {
 public:
     // Reads the file now; a missing or unreadable file reads as empty.
@@ -28,3 +30,5 @@ private:
 
     QList<Section> sections_;
 };
+
+}  // namespace platform::inifile

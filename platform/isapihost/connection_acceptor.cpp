@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+namespace platform::isapihost {
+
 namespace {
 
 // The address alone, without the port: one client may open many connections.
@@ -109,3 +111,5 @@ void TConnectionAcceptor::Admit(int fd, const sockaddr* address, socklen_t lengt
     if (handOver_(fd, address, length)) return;
     Closed(address);
 }
+
+}  // namespace platform::isapihost

@@ -12,6 +12,8 @@
 #include <thread>
 #include <unordered_map>
 
+namespace platform::isapihost {
+
 class TConnectionAcceptor {
 public:
     // Takes over a connection, or closes it and answers false.
@@ -46,3 +48,5 @@ private:
     std::unordered_map<std::string, unsigned> perAddress_;  // open connections by client address
     std::thread thread_;
 };
+
+}  // namespace platform::isapihost

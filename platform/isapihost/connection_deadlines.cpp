@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <stdexcept>
 
+namespace platform::isapihost {
+
 namespace {
 
 constexpr uint64_t kStopId = 0;
@@ -34,7 +36,7 @@ TConnectionDeadlines::TConnectionDeadlines(std::chrono::milliseconds tick) : tic
     hangUps_ = epoll_create1(EPOLL_CLOEXEC);
     stopFd_ = eventfd(0, EFD_CLOEXEC);
     if (hangUps_ < 0 || stopFd_ < 0) throw std::runtime_error("cannot make the connection watcher's epoll set");
-    ::Watch(hangUps_, stopFd_, kStopId, EPOLLIN);
+    platform::isapihost::Watch(hangUps_, stopFd_, kStopId, EPOLLIN);
     watcher_ = std::thread([this] { Watch(); });
 }
 
@@ -55,7 +57,7 @@ TConnectionDeadlines::Entry* TConnectionDeadlines::Add(int fd) {
     std::lock_guard guard(lock_);
     auto* entry = new Entry(fd, nextId_++);
     entries_.emplace(entry->id_, entry);
-    ::Watch(hangUps_, fd, entry->id_, EPOLLRDHUP | EPOLLET | EPOLLONESHOT);
+    platform::isapihost::Watch(hangUps_, fd, entry->id_, EPOLLRDHUP | EPOLLET | EPOLLONESHOT);
     return entry;
 }
 
@@ -114,3 +116,5 @@ void TConnectionDeadlines::Sweep() {
         if (entry->deadline_.compare_exchange_strong(deadline, 0)) shutdown(entry->fd_, SHUT_RDWR);
     }
 }
+
+}  // namespace platform::isapihost

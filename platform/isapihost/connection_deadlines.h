@@ -11,6 +11,8 @@
 #include <thread>
 #include <unordered_map>
 
+namespace platform::isapihost {
+
 class TConnectionDeadlines {
 public:
     using Clock = std::chrono::steady_clock;
@@ -57,3 +59,5 @@ private:
     uint64_t nextId_ = 1;
     std::thread watcher_;
 };
+
+}  // namespace platform::isapihost

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace platform::isapihost {
+
 const char* const kIsapiHostUsage =
     "usage: isapi-host [--listen ADDR:PORT] [--module FILE] [--prefix /tollmere.dll]\n"
     "                  [--tls-cert FILE --tls-key FILE] [--max-per-address N]\n"
@@ -62,3 +64,5 @@ TIsapiHostOptions ParseIsapiHostArgs(const std::vector<std::string>& args) {
     while (options.prefix.size() > 1 && options.prefix.back() == '/') options.prefix.pop_back();
     return options;
 }
+
+}  // namespace platform::isapihost

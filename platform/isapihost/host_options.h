@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace platform::isapihost {
+
 struct TIsapiHostOptions {
     std::string listen = "127.0.0.1:8080";
     std::string module = "tollmere.so";  // a name without "/" is a file in the current folder
@@ -30,3 +32,5 @@ public:
 TIsapiHostOptions ParseIsapiHostArgs(const std::vector<std::string>& args);
 
 extern const char* const kIsapiHostUsage;
+
+}  // namespace platform::isapihost

@@ -8,6 +8,10 @@
 #include <deque>
 #include <mutex>
 
+using namespace platform::idlestack;
+
+namespace platform::isapihost {
+
 struct TIsapiHostWorkers::State {
     PoolMutex lock;
     std::condition_variable_any ended;
@@ -74,3 +78,5 @@ void TIsapiHostWorkers::Stop(std::chrono::milliseconds wait) {
     }
     threads_.clear();
 }
+
+}  // namespace platform::isapihost

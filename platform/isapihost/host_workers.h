@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+namespace platform::isapihost {
+
 class TIsapiHostWorkers {
 public:
     explicit TIsapiHostWorkers(int threads);
@@ -26,3 +28,5 @@ private:
     std::shared_ptr<State> state_;  // shared: a thread left running still finds it
     std::vector<std::thread> threads_;
 };
+
+}  // namespace platform::isapihost

@@ -29,6 +29,10 @@
 #include "request_head_check.h"
 #include "server_variables.h"
 
+using namespace platform::sysutils;
+
+namespace platform::isapihost {
+
 // One request handed to the module, from the suspension of its connection
 // to the answer. What the request brings is copied out of the server's memory
 // on the I/O thread, so a worker never reads a connection the server owns.
@@ -488,3 +492,5 @@ int TIsapiHost::Answer(MHD_Connection* connection, Upload& upload) {
     MHD_destroy_response(response);
     return result;
 }
+
+}  // namespace platform::isapihost

@@ -15,6 +15,9 @@
 
 struct MHD_Daemon;
 struct MHD_Connection;
+
+namespace platform::isapihost {
+
 class TListenSocket;
 class TConnectionAcceptor;
 class TConnectionDeadlines;
@@ -81,3 +84,5 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<int> unanswered_{0};  // requests handed to the module whose answer is not sent yet
 };
+
+}  // namespace platform::isapihost

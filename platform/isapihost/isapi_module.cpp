@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+namespace platform::isapihost {
+
 namespace {
 
 void* Export(void* handle, const std::string& path, const char* name) {
@@ -36,3 +38,5 @@ TIsapiModule::TIsapiModule(const std::string& name) {
     proc_ = reinterpret_cast<PFN_HTTPEXTENSIONPROC>(Export(handle_, path, "HttpExtensionProc"));
     terminate_ = reinterpret_cast<PFN_TERMINATEEXTENSION>(Export(handle_, path, "TerminateExtension"));
 }
+
+}  // namespace platform::isapihost

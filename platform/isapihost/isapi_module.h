@@ -5,6 +5,8 @@
 
 #include "isapi.h"
 
+namespace platform::isapihost {
+
 class TIsapiModule {
 public:
     // A path without "/" is a file in the current folder. Throws
@@ -23,3 +25,5 @@ private:
     PFN_HTTPEXTENSIONPROC proc_;
     PFN_TERMINATEEXTENSION terminate_;
 };
+
+}  // namespace platform::isapihost

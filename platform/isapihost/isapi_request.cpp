@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace platform::sysutils;
+
+namespace platform::isapihost {
+
 namespace {
 
 // A text given with its length, which a caller may leave 0 for "up to the zero".
@@ -147,3 +151,5 @@ void TIsapiRequest::SetHeader(const std::string& status, const std::string& head
         answer_.headers.emplace_back(name, value);
     }
 }
+
+}  // namespace platform::isapihost

@@ -12,6 +12,8 @@
 #include "isapi.h"
 #include "server_variables.h"
 
+namespace platform::isapihost {
+
 class TIsapiRequest : public std::enable_shared_from_this<TIsapiRequest> {
 public:
     struct Answer {
@@ -54,3 +56,5 @@ private:
     std::shared_ptr<TIsapiRequest> self_;  // held from BeginSession to the end of the session
     Answer answer_;
 };
+
+}  // namespace platform::isapihost

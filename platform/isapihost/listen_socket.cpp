@@ -12,6 +12,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace platform::isapihost {
+
 namespace {
 
 constexpr int kBacklog = 4096;
@@ -101,3 +103,5 @@ TListenSocket::~TListenSocket() {
 // Shutting a listening socket down ends the listening at once (pending and
 // new connections are refused) while its number stays taken.
 void TListenSocket::StopListening() { shutdown(fd_, SHUT_RDWR); }
+
+}  // namespace platform::isapihost

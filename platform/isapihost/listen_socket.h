@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace platform::isapihost {
+
 class TListenSocket {
 public:
     // Resolves, binds and listens; throws std::runtime_error naming the
@@ -26,3 +28,5 @@ private:
     uint16_t port_ = 0;
     std::string urlHost_;
 };
+
+}  // namespace platform::isapihost

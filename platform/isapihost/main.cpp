@@ -1,3 +1,3 @@
 #include "run_isapi_host.h"
 
-int main(int argc, char** argv) { return RunIsapiHost(argc, argv); }
+int main(int argc, char** argv) { return platform::isapihost::RunIsapiHost(argc, argv); }

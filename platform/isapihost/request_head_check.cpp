@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+using namespace platform::sysutils;
+
+namespace platform::isapihost {
+
 namespace {
 
 struct Field {
@@ -118,3 +122,5 @@ THeadVerdict CheckRequestHead(MHD_Connection* connection, const char* method, co
     if (THeadVerdict verdict = CheckHost(fields, version ? version : ""); verdict.status) return verdict;
     return CheckFraming(fields);
 }
+
+}  // namespace platform::isapihost

@@ -6,6 +6,8 @@
 
 struct MHD_Connection;
 
+namespace platform::isapihost {
+
 struct THeadVerdict {
     unsigned status = 0;  // 0: the head is sound; else 400 or 501
     const char* reason = "";
@@ -14,3 +16,5 @@ struct THeadVerdict {
 // `method` and `version` are those the server passed with the head: the
 // method marks where the head begins in the server's read buffer.
 THeadVerdict CheckRequestHead(MHD_Connection* connection, const char* method, const char* version);
+
+}  // namespace platform::isapihost

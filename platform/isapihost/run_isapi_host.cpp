@@ -16,6 +16,10 @@
 #include "host_options.h"
 #include "isapi_host.h"
 
+using namespace platform::debugout;
+
+namespace platform::isapihost {
+
 namespace {
 
 void SendDebugOutputToStderr() {
@@ -92,3 +96,5 @@ int RunIsapiHost(int argc, char** argv) {
         return 1;
     }
 }
+
+}  // namespace platform::isapihost

@@ -2,4 +2,8 @@
 // terminate the module and answer the exit code.
 #pragma once
 
+namespace platform::isapihost {
+
 int RunIsapiHost(int argc, char** argv);
+
+}  // namespace platform::isapihost

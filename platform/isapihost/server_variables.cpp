@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+using namespace platform::sysutils;
+
+namespace platform::isapihost {
+
 namespace {
 
 constexpr std::string_view kHeaderPrefix = "HTTP_";
@@ -68,3 +72,5 @@ void TServerVariables::Add(std::string_view name, std::string_view value) {
     Lengths lengths{static_cast<uint32_t>(name.size()), static_cast<uint32_t>(value.size())};
     block_.append(reinterpret_cast<const char*>(&lengths), sizeof lengths).append(name).append(value);
 }
+
+}  // namespace platform::isapihost

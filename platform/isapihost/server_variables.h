@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform::isapihost {
+
 class TServerVariables {
 public:
     // A variable the server sets once.
@@ -21,3 +23,5 @@ private:
 
     std::string block_;  // for each variable: the two lengths, the name, the value
 };
+
+}  // namespace platform::isapihost

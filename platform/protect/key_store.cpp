@@ -13,6 +13,11 @@
 #include <unistd.h>
 #include <fcntl.h>
 
+using namespace platform::registry;
+using namespace platform::files;
+
+namespace platform::protect {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -127,3 +132,5 @@ void LoadKey(DataScope scope, ProtectionKey& key) {
         Fail("The key file " + path.string() +
              " does not exist, so data protected with it cannot be opened");
 }
+
+}  // namespace platform::protect

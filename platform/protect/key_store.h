@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <filesystem>
 
+namespace platform::protect {
+
 using ProtectionKey = std::array<uint8_t, 32>;
 
 // The key file of a scope: for the user, in the folder of the user's settings
@@ -23,3 +25,5 @@ void LoadOrCreateKey(DataScope scope, ProtectionKey& key);
 // key that sealed it, and a fresh one would only hide the missing file.
 // Throws DataProtectionError naming the key file, its path and what is wrong.
 void LoadKey(DataScope scope, ProtectionKey& key);
+
+}  // namespace platform::protect

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace platform::protect {
+
 namespace {
 
 // Blob: magic, version, nonce, then the ciphertext with its tag. Magic and
@@ -78,3 +80,5 @@ std::string UnprotectData(std::span<const uint8_t> blob, DataScope scope) {
     }
     return plain;
 }
+
+}  // namespace platform::protect

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace platform::protect {
+
 enum class DataScope { CurrentUser, LocalMachine };
 
 // Raised when data cannot be protected or opened; the message names a key
@@ -29,3 +31,5 @@ bool IsProtectedForm(std::span<const uint8_t> blob);
 // key. Throws DataProtectionError when the blob is damaged, cut short, or
 // sealed with another key, or the key file is missing or unusable.
 std::string UnprotectData(std::span<const uint8_t> blob, DataScope scope);
+
+}  // namespace platform::protect

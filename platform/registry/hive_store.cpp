@@ -13,6 +13,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace platform::files;
+
+namespace platform::registry {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -182,3 +186,5 @@ RegHive UpdateHive(RegRoot root, const std::function<void(RegHive&)>& change) {
     ReplaceFile(path, FormatRegFile(read, hive, RootName(root)), FileMode(root));
     return hive;
 }
+
+}  // namespace platform::registry

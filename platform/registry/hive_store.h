@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+namespace platform::registry {
+
 enum class RegRoot { CurrentUser, LocalMachine, CurrentConfig };
 
 // "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_CURRENT_CONFIG".
@@ -33,3 +35,5 @@ RegHive LoadHive(RegRoot root);
 // call. Answers what was stored. Throws ERegistryError when the file cannot be
 // stored, or when it is no registry file at all, which it then leaves untouched.
 RegHive UpdateHive(RegRoot root, const std::function<void(RegHive&)>& change);
+
+}  // namespace platform::registry

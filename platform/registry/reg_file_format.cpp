@@ -6,6 +6,11 @@
 
 #include <optional>
 
+using namespace platform::sysutils;
+using namespace platform::utf8;
+
+namespace platform::registry {
+
 namespace {
 
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
@@ -281,3 +286,5 @@ private:
 RegFile ParseRegFile(std::string_view text, std::string_view rootName, const std::string& file) {
     return Parser(text, rootName, file).Run();
 }
+
+}  // namespace platform::registry

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace platform::registry {
+
 // One stretch of a registry file's text, with its line ends, as it stood.
 struct RegFilePart {
     enum class Kind {
@@ -37,3 +39,5 @@ struct RegFile {
 // "The registry file <file> is damaged at line <n>: <why>" only when the text is
 // no such file at all: UTF-16, or another first line.
 RegFile ParseRegFile(std::string_view text, std::string_view rootName, const std::string& file);
+
+}  // namespace platform::registry

@@ -8,6 +8,11 @@
 #include <optional>
 #include <set>
 
+using namespace platform::sysutils;
+using namespace platform::utf8;
+
+namespace platform::registry {
+
 namespace {
 
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
@@ -247,3 +252,5 @@ std::string FormatRegFile(const RegFile& read, const RegHive& hive, std::string_
 }
 
 void CheckValueFits(const RegValue& value) { ValueLine(value, "\r\n"); }
+
+}  // namespace platform::registry

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform::registry {
+
 // The text of read with hive's keys and values in it. A value that hive holds
 // unchanged keeps its lines, a changed one is rewritten in place, a new one
 // joins its key's last section; a new key gets a section of its own at the end.
@@ -18,3 +20,5 @@ std::string FormatRegFile(const RegFile& read, const RegHive& hive, std::string_
 // Throws ERegistryWriteError when value cannot be written in the format (a
 // line break in its name, a text that is not UTF-8).
 void CheckValueFits(const RegValue& value);
+
+}  // namespace platform::registry

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+using namespace platform::sysutils;
+
+namespace platform::registry {
+
 namespace {
 
 template <class Items>
@@ -77,3 +81,5 @@ void RegHive::SetValue(RegKey& key, RegValue value) {
     else
         key.values.push_back(std::move(value));
 }
+
+}  // namespace platform::registry

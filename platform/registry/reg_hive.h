@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace platform::registry {
+
 // The value types the program uses by name; any other type number is kept as it is.
 enum RegDataType : uint32_t {
     REG_NONE = 0,
@@ -72,3 +74,5 @@ public:
 private:
     std::vector<RegKey> keys_;
 };
+
+}  // namespace platform::registry

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <exception>
 
+namespace platform::registry {
+
 namespace {
 
 RegValue TextValue(const std::string& name, uint32_t type, const std::string& text) {
@@ -184,3 +186,5 @@ void TRegistry::WriteInteger(const std::string& name, int32_t value) {
 void TRegistry::WriteBinaryData(const std::string& name, std::span<const uint8_t> data) {
     WriteValue(RegValue{name, REG_BINARY, std::vector<uint8_t>(data.begin(), data.end())});
 }
+
+}  // namespace platform::registry

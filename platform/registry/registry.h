@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace platform::registry {
+
 using HKEY = RegRoot;
 constexpr HKEY HKEY_CURRENT_USER = RegRoot::CurrentUser;
 constexpr HKEY HKEY_LOCAL_MACHINE = RegRoot::LocalMachine;
@@ -87,3 +89,5 @@ private:
     std::vector<RegValue> writes_;  // to the open key, in order, not yet stored
     std::string lastError_;
 };
+
+}  // namespace platform::registry

@@ -3,6 +3,8 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+namespace platform::shellopen {
+
 namespace {
 
 class DesktopOpener : public ShellOpener {
@@ -20,3 +22,5 @@ ShellOpener* currentOpener = &desktopOpener;
 void SetShellOpener(ShellOpener* opener) { currentOpener = opener ? opener : &desktopOpener; }
 
 bool ShellOpen(const QString& address) { return currentOpener->Open(address); }
+
+}  // namespace platform::shellopen

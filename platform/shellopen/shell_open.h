@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace platform::shellopen {
+
 class ShellOpener {
 public:
     virtual ~ShellOpener() = default;
@@ -16,3 +18,5 @@ void SetShellOpener(ShellOpener* opener);
 
 // Opens address with the current opener.
 bool ShellOpen(const QString& address);
+
+}  // namespace platform::shellopen

@@ -6,6 +6,10 @@
 #include <charconv>
 #include <cstring>
 
+using namespace platform::sysutils;
+
+namespace platform::soap {
+
 static bool IsBody(pugi::xml_node n) {
     return n.type() == pugi::node_element && LocalName(n.name()) == "Body" && NamespaceOf(n) == kEnvelopeNs;
 }
@@ -182,3 +186,5 @@ void ValueReader::ReadField(pugi::xml_node element, const FieldInfo& field, TRem
     default: break;
     }
 }
+
+}  // namespace platform::soap

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <unordered_map>
 
+namespace platform::soap {
+
 // Records nested deeper than this (through fields or href chains) are refused.
 inline constexpr int kMaxRecordDepth = 32;
 // More records than this in one message (counting each href use) are refused, so
@@ -63,3 +65,5 @@ SoapValue EmptyValue(const SoapType& type);
 int32_t ParseInt(const std::string& text);
 bool ParseBool(const std::string& text);
 int ParseEnum(const std::string& text, const EnumInfo& info);
+
+}  // namespace platform::soap

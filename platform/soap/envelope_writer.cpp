@@ -3,6 +3,7 @@
 #include "soap_xml.h"
 #include "xml_chars.h"
 
+namespace platform::soap {
 
 EnvelopeWriter::EnvelopeWriter() {
     pugi::xml_node decl = doc_.append_child(pugi::node_declaration);
@@ -135,3 +136,5 @@ std::string EnvelopeWriter::Text() const {
     doc_.save(out, "", pugi::format_raw, pugi::encoding_utf8);
     return std::move(out.text);
 }
+
+}  // namespace platform::soap

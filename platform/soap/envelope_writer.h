@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace platform::soap {
+
 class EnvelopeWriter {
 public:
     EnvelopeWriter();
@@ -39,3 +41,5 @@ private:
     std::map<const TRemotable*, int> ids_;
     std::vector<std::pair<const TRemotable*, const RecordInfo*>> pending_;
 };
+
+}  // namespace platform::soap

@@ -2,6 +2,10 @@
 
 #include "soap_xml.h"
 
+using namespace platform::sysutils;
+
+namespace platform::soap {
+
 int OperationInfo::ParamIndex(std::string_view wanted) const {
     for (size_t i = 0; i < params.size(); ++i)
         if (params[i].name == wanted) return static_cast<int>(i);
@@ -51,3 +55,5 @@ InterfaceRegistry& Interfaces() {
     static InterfaceRegistry registry;
     return registry;
 }
+
+}  // namespace platform::soap

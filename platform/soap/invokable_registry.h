@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace platform::soap {
+
 // The declared type of a parameter or result.
 struct SoapType {
     SoapKind kind = SoapKind::None;
@@ -94,3 +96,5 @@ private:
 
 // The process's one interface registry.
 InterfaceRegistry& Interfaces();
+
+}  // namespace platform::soap

@@ -4,6 +4,10 @@
 
 #include <typeinfo>
 
+using namespace platform::sysutils;
+
+namespace platform::soap {
+
 const FieldInfo* RecordInfo::FindField(std::string_view local) const {
     for (const FieldInfo& f : fields)
         if (SameText(f.name, local)) return &f;
@@ -19,3 +23,5 @@ TypeRegistry& Types() {
     static TypeRegistry registry;
     return registry;
 }
+
+}  // namespace platform::soap

@@ -13,6 +13,8 @@
 #include <typeindex>
 #include <vector>
 
+namespace platform::soap {
+
 // Base of every record that travels in a SOAP message.
 class TRemotable {
 public:
@@ -203,3 +205,5 @@ template <class R> RecordBuilder<R> TypeRegistry::RegisterRecord(std::string nam
     info->make = [] { return std::unique_ptr<TRemotable>(new R()); };
     return RecordBuilder<R>(*Keep(records_, recordOrder_, typeid(R), std::move(info)), *this);
 }
+
+}  // namespace platform::soap

@@ -3,6 +3,10 @@
 #include "envelope_reader.h"
 #include "envelope_writer.h"
 
+using namespace platform::sysutils;
+
+namespace platform::soap {
+
 std::string WriteRequest(const InterfaceInfo& iface, const OperationInfo& op, const std::vector<SoapValue>& args) {
     if (args.size() != op.params.size())
         throw std::logic_error(op.name + " takes " + std::to_string(op.params.size()) + " arguments, not " +
@@ -56,3 +60,5 @@ SoapValue SoapClient::Call(std::string_view operation, const std::vector<SoapVal
     std::string answer = transport_(iface_.SoapAction(op.name), WriteRequest(iface_, op, args));
     return ReadResponse(op, answer, args);
 }
+
+}  // namespace platform::soap

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace platform::soap {
+
 // The request envelope for `op` with `args` in parameter order; records are written
 // once each after the operation element in the Body.
 std::string WriteRequest(const InterfaceInfo& iface, const OperationInfo& op, const std::vector<SoapValue>& args);
@@ -35,3 +37,5 @@ private:
     const InterfaceInfo& iface_;
     Transport transport_;
 };
+
+}  // namespace platform::soap

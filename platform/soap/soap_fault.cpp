@@ -6,6 +6,8 @@
 
 #include <sstream>
 
+namespace platform::soap {
+
 std::string FaultEnvelope(const std::string& faultstring) {
     EnvelopeWriter w;
     pugi::xml_node fault = w.AddElement(w.Body(), kEnvelopeNs, "Fault");
@@ -27,3 +29,5 @@ void RaiseFault(pugi::xml_node fault) {
     throw ERemotableException(TextOf(Child(fault, "faultstring")), TextOf(Child(fault, "faultcode")),
                               TextOf(Child(fault, "faultactor")), detail.str());
 }
+
+}  // namespace platform::soap

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace platform::soap {
+
 // A message that cannot be read or written; what() says why.
 class ESoapError : public std::runtime_error {
 public:
@@ -37,3 +39,5 @@ std::string FaultEnvelope(const std::string& faultstring);
 
 // Throws the ERemotableException that the Fault element `fault` describes.
 [[noreturn]] void RaiseFault(pugi::xml_node fault);
+
+}  // namespace platform::soap

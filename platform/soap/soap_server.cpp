@@ -6,6 +6,10 @@
 
 #include <map>
 
+using namespace platform::sysutils;
+
+namespace platform::soap {
+
 namespace {
 
 struct ServiceBinding {
@@ -155,3 +159,5 @@ SoapResponse HandleSoapRequest(const SoapRequest& request) {
     }
     return response;
 }
+
+}  // namespace platform::soap

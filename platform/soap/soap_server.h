@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+namespace platform::soap {
+
 // Request bodies larger than this are refused.
 inline constexpr size_t kMaxSoapBodyBytes = 1024 * 1024;
 
@@ -95,3 +97,5 @@ ServiceBinder<Impl> BindService(const std::string& interfaceName,
 // Answers one request: the operation's response (200), a fault (200) once an interface
 // is chosen, or a fault with status 500 when none can be. Never throws.
 SoapResponse HandleSoapRequest(const SoapRequest& request);
+
+}  // namespace platform::soap

@@ -1,5 +1,7 @@
 #include "soap_values.h"
 
+namespace platform::soap {
+
 SoapValue::SoapValue(std::unique_ptr<TRemotable> r)
     : kind_(SoapKind::Record), record_(r.get()), owned_(std::move(r)) {}
 
@@ -56,3 +58,5 @@ TRemotable* SoapValue::MutableRecord() {
     if (owned_) return owned_.get();
     return target_;
 }
+
+}  // namespace platform::soap

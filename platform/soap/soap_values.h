@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace platform::soap {
+
 // Values that borrow their record copy freely (so argument lists can be braced);
 // copying one that owns its record throws std::logic_error.
 class SoapValue {
@@ -75,3 +77,5 @@ private:
 };
 
 const char* KindName(SoapKind kind);
+
+}  // namespace platform::soap

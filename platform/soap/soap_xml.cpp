@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+using namespace platform::sysutils;
+
+namespace platform::soap {
+
 std::string_view LocalName(std::string_view qname) {
     size_t colon = qname.find(':');
     return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
@@ -58,3 +62,5 @@ std::string TextOf(pugi::xml_node element) {
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) text += c.value();
     return text;
 }
+
+}  // namespace platform::soap

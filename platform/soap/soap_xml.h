@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform::soap {
+
 inline constexpr const char* kEnvelopeNs = "http://schemas.xmlsoap.org/soap/envelope/";
 inline constexpr const char* kEncodingNs = "http://schemas.xmlsoap.org/soap/encoding/";
 inline constexpr const char* kXsdNs = "http://www.w3.org/2001/XMLSchema";
@@ -29,3 +31,5 @@ pugi::xml_attribute FindAttribute(pugi::xml_node element, std::string_view ns, s
 bool IsNil(pugi::xml_node element);
 // The concatenated character data directly inside the element.
 std::string TextOf(pugi::xml_node element);
+
+}  // namespace platform::soap

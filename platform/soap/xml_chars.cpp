@@ -6,6 +6,10 @@
 #include <array>
 #include <cstdio>
 
+using namespace platform::utf8;
+
+namespace platform::soap {
+
 namespace {
 
 std::string CodePointName(char32_t cp) {
@@ -146,3 +150,5 @@ void AppendEscapingCarriageReturns(std::string& document, std::string_view piece
         document.append(piece.substr(0, cr)).append("&#13;");
     document.append(piece);
 }
+
+}  // namespace platform::soap

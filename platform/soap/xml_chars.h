@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform::soap {
+
 // Tab, LF, CR, U+0020..U+D7FF, U+E000..U+FFFD and U+10000..U+10FFFF.
 bool IsXmlChar(char32_t cp);
 
@@ -26,3 +28,5 @@ std::string XmlSafeText(std::string_view text);
 // CRs only occur in character data once attribute values are escaped, as the
 // writer does.
 void AppendEscapingCarriageReturns(std::string& document, std::string_view piece);
+
+}  // namespace platform::soap

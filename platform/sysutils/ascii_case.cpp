@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace platform::sysutils {
+
 bool SameText(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
@@ -21,3 +23,5 @@ std::string UpperCase(std::string_view text) {
     std::ranges::transform(out, out.begin(), UpperAscii);
     return out;
 }
+
+}  // namespace platform::sysutils

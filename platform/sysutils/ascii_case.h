@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform::sysutils {
+
 inline char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 inline char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
@@ -17,3 +19,5 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 
 std::string LowerCase(std::string_view text);
 std::string UpperCase(std::string_view text);
+
+}  // namespace platform::sysutils

@@ -1,5 +1,7 @@
 #include "blanks.h"
 
+namespace platform::sysutils {
+
 bool IsBlank(char c, std::string_view blanks) { return blanks.find(c) != std::string_view::npos; }
 
 std::string_view TrimLeft(std::string_view text, std::string_view blanks) {
@@ -15,3 +17,5 @@ std::string_view TrimRight(std::string_view text, std::string_view blanks) {
 std::string_view Trim(std::string_view text, std::string_view blanks) {
     return TrimRight(TrimLeft(text, blanks), blanks);
 }
+
+}  // namespace platform::sysutils

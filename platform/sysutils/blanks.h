@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+namespace platform::sysutils {
+
 // The white space of C's isspace in the "C" locale.
 inline constexpr std::string_view kBlanks = " \t\n\v\f\r";
 // Space and tab: the blanks within one line: HTTP's optional white space, and
@@ -19,3 +21,5 @@ bool IsBlank(char c, std::string_view blanks = kBlanks);
 std::string_view TrimLeft(std::string_view text, std::string_view blanks = kBlanks);
 std::string_view TrimRight(std::string_view text, std::string_view blanks = kBlanks);
 std::string_view Trim(std::string_view text, std::string_view blanks = kBlanks);
+
+}  // namespace platform::sysutils

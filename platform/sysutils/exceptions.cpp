@@ -1,5 +1,9 @@
 #include "exceptions.h"
 
+namespace platform::sysutils {
+
 Exception::Exception(const std::string& message) : std::runtime_error(message) {}
 
 EAbort::EAbort() : Exception("Operation aborted") {}
+
+}  // namespace platform::sysutils

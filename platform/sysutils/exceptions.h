@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace platform::sysutils {
+
 class Exception : public std::runtime_error {
 public:
     explicit Exception(const std::string& message);
@@ -15,3 +17,5 @@ class EAbort : public Exception {
 public:
     EAbort();
 };
+
+}  // namespace platform::sysutils

@@ -2,6 +2,8 @@
 
 #include "ascii_case.h"
 
+namespace platform::sysutils {
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -51,3 +53,5 @@ std::optional<bool> TryStrToBool(std::string_view text, std::string_view decimal
     if (SameText(text, "False")) return false;
     return std::nullopt;
 }
+
+}  // namespace platform::sysutils

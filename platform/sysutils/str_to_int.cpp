@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace platform::sysutils {
+
 namespace {
 
 int HexDigit(char c) {
@@ -55,3 +57,5 @@ bool TryStrToInt(std::string_view text, int32_t& value) {
     if (size_t prefix = HexPrefix(text)) return ParseHex(text.substr(prefix), value);
     return ParseDecimal(text, value);
 }
+
+}  // namespace platform::sysutils

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace platform::utf8 {
+
 std::optional<char32_t> NextCodePoint(std::string_view text, size_t& i) {
     auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
     uint8_t lead = byte(i);
@@ -42,3 +44,5 @@ void AppendUtf8(std::string& out, char32_t cp) {
     for (int k = extra - 1; k >= 0; --k)
         out += char(0x80 | ((cp >> (6 * k)) & 0x3F));
 }
+
+}  // namespace platform::utf8

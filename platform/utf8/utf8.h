@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform::utf8 {
+
 // The code point starting at `i`, advancing `i` past it; nullopt (with `i`
 // unchanged) when the bytes there are not valid UTF-8.
 std::optional<char32_t> NextCodePoint(std::string_view text, size_t& i);
@@ -14,3 +16,5 @@ bool IsValidUtf8(std::string_view text);
 
 // Appends the UTF-8 form of code point cp (at most U+10FFFF, not a surrogate).
 void AppendUtf8(std::string& out, char32_t cp);
+
+}  // namespace platform::utf8

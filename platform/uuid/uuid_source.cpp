@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+namespace platform::uuid {
+
 std::string NewUuidText() {
     uuid_t id;
     // A random UUID (version 4) needs no network address, unlike the
@@ -16,3 +18,5 @@ std::string NewUuidText() {
         throw std::runtime_error("Unable to create GUID");
     return result;
 }
+
+}  // namespace platform::uuid

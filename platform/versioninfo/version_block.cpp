@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace platform::versioninfo {
+
 namespace {
 
 // The strings of bytes up to the empty one that ends them; nullopt when that
@@ -29,3 +31,5 @@ std::optional<VersionValues> ParseVersionBlock(std::string_view bytes) {
         values.emplace(std::string((*strings)[i]), std::string((*strings)[i + 1]));
     return values;
 }
+
+}  // namespace platform::versioninfo

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform::versioninfo {
+
 // NUL-terminated UTF-8 strings in pairs, a value path then its value, ending
 // with an empty path. The first pair is the signature, the second the
 // translation table (language and code page pairs as eight hex digits each,
@@ -23,3 +25,5 @@ using VersionValues = std::map<std::string, std::string>;  // value path -> valu
 
 // The values of a block, or nullopt when bytes are not a block of this layout.
 std::optional<VersionValues> ParseVersionBlock(std::string_view bytes);
+
+}  // namespace platform::versioninfo

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace platform::versioninfo {
+
 namespace {
 
 const char* kBlock = "040904E4";
@@ -118,3 +120,5 @@ QString TVersionInfo::GetVersionInfo(const QString& file, const QString& key) {
         throw EVersionInfoError(failure.code, file, key, failure.reason);
     }
 }
+
+}  // namespace platform::versioninfo

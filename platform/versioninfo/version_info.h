@@ -7,9 +7,11 @@
 #include <QObject>
 #include <QString>
 
+namespace platform::versioninfo {
+
 // A failed read: the system error code (an errno value) and its text, with
 // the file, the value and the reason in the message.
-class EVersionInfoError : public Exception {
+class EVersionInfoError : public sysutils::Exception {
 public:
     EVersionInfoError(int code, const QString& file, const QString& key, const std::string& reason);
     int Code() const { return code_; }
@@ -46,3 +48,5 @@ public:
 private:
     QString FFileName;
 };
+
+}  // namespace platform::versioninfo

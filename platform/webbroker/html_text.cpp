@@ -1,5 +1,7 @@
 #include "html_text.h"
 
+namespace platform::webbroker {
+
 std::string HtmlEscape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -15,3 +17,5 @@ std::string HtmlEscape(std::string_view text) {
     }
     return out;
 }
+
+}  // namespace platform::webbroker

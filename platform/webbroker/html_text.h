@@ -4,4 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform::webbroker {
+
 std::string HtmlEscape(std::string_view text);
+
+}  // namespace platform::webbroker

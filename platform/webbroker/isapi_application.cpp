@@ -11,6 +11,8 @@
 #include "web_request.h"
 #include "web_response.h"
 
+namespace platform::webbroker {
+
 namespace {
 
 std::string Demangle(const char* name) {
@@ -88,3 +90,5 @@ DWORD TISAPIApplication::HttpExtensionProc(EXTENSION_CONTROL_BLOCK* ecb) {
 }
 
 BOOL TISAPIApplication::TerminateExtension(DWORD) { return TRUE; }
+
+}  // namespace platform::webbroker

@@ -8,6 +8,8 @@
 #include "isapi.h"
 #include "web_module_pool.h"
 
+namespace platform::webbroker {
+
 class TISAPIApplication {
 public:
     std::string Title;  // reported as the extension's description
@@ -39,3 +41,5 @@ TISAPIApplication& Application();
 
 // The status-500 page for an exception that escaped request handling.
 std::string ErrorPageHtml(const std::string& exceptionName, const std::string& message);
+
+}  // namespace platform::webbroker

@@ -11,6 +11,10 @@
 #include "isapi_thread_pool.h"
 #include "path_pattern.h"
 
+using namespace platform::sysutils;
+
+namespace platform::webbroker {
+
 namespace {
 
 std::string ReadExecutablePath() {
@@ -71,3 +75,5 @@ BOOL IsapiTerminateExtension(DWORD flags) {
     std::this_thread::sleep_for(settle);
     return TRUE;
 }
+
+}  // namespace platform::webbroker

@@ -6,6 +6,8 @@
 
 #include "isapi.h"
 
+namespace platform::webbroker {
+
 BOOL IsapiGetExtensionVersion(HSE_VERSION_INFO* version);
 DWORD IsapiHttpExtensionProc(EXTENSION_CONTROL_BLOCK* ecb);
 BOOL IsapiTerminateExtension(DWORD flags);
@@ -14,3 +16,5 @@ BOOL IsapiTerminateExtension(DWORD flags);
 bool IsHttpdHostPath(std::string_view executablePath);
 // Whether this process's executable is such a host (noted once, at load).
 bool HostIsHttpd();
+
+}  // namespace platform::webbroker

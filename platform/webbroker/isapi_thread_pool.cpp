@@ -9,6 +9,10 @@
 #include <mutex>
 #include <vector>
 
+using namespace platform::idlestack;
+
+namespace platform::webbroker {
+
 namespace {
 thread_local bool onPoolThread = false;
 }
@@ -117,3 +121,5 @@ bool TISAPIThreadPool::Stop() {
     threads_.clear();
     return allEnded;
 }
+
+}  // namespace platform::webbroker

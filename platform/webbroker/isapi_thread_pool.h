@@ -10,6 +10,8 @@
 
 #include "isapi.h"
 
+namespace platform::webbroker {
+
 class TISAPIThreadPool {
 public:
     struct Limits {
@@ -46,3 +48,5 @@ private:
     bool started_ = false;
     bool stopped_ = false;
 };
+
+}  // namespace platform::webbroker

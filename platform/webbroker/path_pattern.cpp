@@ -1,5 +1,9 @@
 #include "path_pattern.h"
 
+using namespace platform::sysutils;
+
+namespace platform::webbroker {
+
 namespace {
 
 // Iterative wildcard match with one back-tracking point per "*".
@@ -33,3 +37,5 @@ bool PathMatchesPattern(std::string_view pattern, std::string_view path) {
     }
     return WildcardMatch(pattern, path);
 }
+
+}  // namespace platform::webbroker

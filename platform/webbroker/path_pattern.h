@@ -6,6 +6,10 @@
 
 #include <string_view>
 
+namespace platform::webbroker {
+
 // A pattern that lacks a leading "/" gets one; "*" stands for any run of
 // characters, "?" for one.
 bool PathMatchesPattern(std::string_view pattern, std::string_view path);
+
+}  // namespace platform::webbroker

@@ -4,7 +4,11 @@
 
 #include <stdexcept>
 
+namespace platform::webbroker {
+
 class EWebBrokerException : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+}  // namespace platform::webbroker

@@ -2,6 +2,10 @@
 
 #include "path_pattern.h"
 
+using namespace platform::sysutils;
+
+namespace platform::webbroker {
+
 bool MethodTypeMatches(TMethodType type, const std::string& method) {
     switch (type) {
     case TMethodType::mtAny: return true;
@@ -47,3 +51,5 @@ bool TWebModule::DispatchRequest(TWebRequest& request, TWebResponse& response) {
     if (handled && !response.Sent()) response.SendResponse();
     return handled;
 }
+
+}  // namespace platform::webbroker

@@ -9,6 +9,8 @@
 #include "web_request.h"
 #include "web_response.h"
 
+namespace platform::webbroker {
+
 class TWebModule;
 
 // Sender, request, response and the "handled" flag.
@@ -55,3 +57,5 @@ public:
 };
 
 bool MethodTypeMatches(TMethodType type, const std::string& method);
+
+}  // namespace platform::webbroker

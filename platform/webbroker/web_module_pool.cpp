@@ -2,6 +2,8 @@
 
 #include "web_exception.h"
 
+namespace platform::webbroker {
+
 void TWebModulePool::SetModuleClass(std::type_index type, TWebModuleFactory factory) {
     std::lock_guard guard(lock_);
     if (type_ && *type_ != type) throw EWebBrokerException("Only one data module per application");
@@ -82,3 +84,5 @@ void TWebModulePool::SetCacheConnections(bool value) {
     std::lock_guard guard(lock_);
     cacheConnections_ = value;
 }
+
+}  // namespace platform::webbroker

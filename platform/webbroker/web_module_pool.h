@@ -11,6 +11,8 @@
 #include "pool_mutex.h"
 #include "web_module.h"
 
+namespace platform::webbroker {
+
 using TWebModuleFactory = std::function<std::unique_ptr<TWebModule>()>;
 
 class TWebModulePool {
@@ -36,7 +38,7 @@ public:
     void SetCacheConnections(bool value);
 
 private:
-    mutable PoolMutex lock_;
+    mutable idlestack::PoolMutex lock_;
     std::unique_ptr<std::type_index> type_;
     TWebModuleFactory factory_;
     std::vector<std::unique_ptr<TWebModule>> idle_;
@@ -44,3 +46,5 @@ private:
     int maxConnections_ = kDefaultMaxConnections;
     bool cacheConnections_ = true;
 };
+
+}  // namespace platform::webbroker

@@ -4,6 +4,10 @@
 
 #include "path_pattern.h"
 
+using namespace platform::sysutils;
+
+namespace platform::webbroker {
+
 namespace {
 
 std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
@@ -62,3 +66,5 @@ std::string TWebRequest::ServerVariable(const std::string& name) const {
 }
 
 bool TWebRequest::IsHttps() const { return SameText(ServerVariable("HTTPS"), "on"); }
+
+}  // namespace platform::webbroker

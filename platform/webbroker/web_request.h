@@ -6,6 +6,8 @@
 
 #include "isapi.h"
 
+namespace platform::webbroker {
+
 class TWebRequest {
 public:
     explicit TWebRequest(EXTENSION_CONTROL_BLOCK* ecb);
@@ -31,3 +33,5 @@ private:
     std::string method_, pathInfo_, query_, contentType_, content_;
     bool contentRead_ = false;
 };
+
+}  // namespace platform::webbroker

@@ -2,6 +2,10 @@
 
 #include "path_pattern.h"
 
+using namespace platform::sysutils;
+
+namespace platform::webbroker {
+
 const char* StatusReason(int code) {
     switch (code) {
     case 200: return "OK";
@@ -55,3 +59,5 @@ void TWebResponse::SendResponse() {
         offset += size;
     }
 }
+
+}  // namespace platform::webbroker

@@ -8,6 +8,8 @@
 
 #include "isapi.h"
 
+namespace platform::webbroker {
+
 class TWebResponse {
 public:
     explicit TWebResponse(EXTENSION_CONTROL_BLOCK* ecb) : ecb_(ecb) {}
@@ -32,3 +34,5 @@ private:
 
 // "OK", "Not Found", ... for a status code; "Unknown" when not listed.
 const char* StatusReason(int code);
+
+}  // namespace platform::webbroker

@@ -4,6 +4,12 @@
 #include "path_pattern.h"
 #include "wsdl_writer.h"
 
+using namespace platform::sysutils;
+using namespace platform::soap;
+using namespace platform::webbroker;
+
+namespace platform::wsdl {
+
 namespace {
 
 std::string Scheme(const TWebRequest& request) { return request.IsHttps() ? "https" : "http"; }
@@ -112,3 +118,5 @@ void TWSDLHTMLPublish::DispatchWsdl(TWebRequest& request, TWebResponse& response
     }
     Answer(response, handled, 200, "text/xml", WriteWsdl(*iface, SoapAddress(request, *iface), TargetNamespace));
 }
+
+}  // namespace platform::wsdl

@@ -7,6 +7,10 @@
 
 #include <pugixml.hpp>
 
+using namespace platform::soap;
+
+namespace platform::wsdl {
+
 namespace {
 
 constexpr const char* kWsdlNs = "http://schemas.xmlsoap.org/wsdl/";
@@ -258,3 +262,5 @@ std::string WriteWsdl(const InterfaceInfo& iface, const std::string& soapAddress
     }
     return Writer(iface, types).Write(soapAddress, targetNamespace);
 }
+
+}  // namespace platform::wsdl

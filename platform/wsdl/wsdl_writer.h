@@ -6,11 +6,15 @@
 
 #include "invokable_registry.h"
 
+namespace platform::wsdl {
+
 // `soapAddress` is the URL a client posts its calls to; `targetNamespace` names
 // the document itself (the interface and its types keep their own namespaces).
-std::string WriteWsdl(const InterfaceInfo& iface, const std::string& soapAddress, const std::string& targetNamespace);
+std::string WriteWsdl(const soap::InterfaceInfo& iface, const std::string& soapAddress, const std::string& targetNamespace);
 
 // Element names derived from the interface name.
-std::string WsdlServiceName(const InterfaceInfo& iface);   // "<I>service"
-std::string WsdlPortName(const InterfaceInfo& iface);      // "<I>Port"
-std::string WsdlBindingName(const InterfaceInfo& iface);   // "<I>binding"
+std::string WsdlServiceName(const soap::InterfaceInfo& iface);   // "<I>service"
+std::string WsdlPortName(const soap::InterfaceInfo& iface);      // "<I>Port"
+std::string WsdlBindingName(const soap::InterfaceInfo& iface);   // "<I>binding"
+
+}  // namespace platform::wsdl

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tollmere::contract {
+
 inline constexpr const char* kTollmereInterfaceName = "ITollmereService";
 // "urn:", the declaring unit's name, "-" and the interface name.
 inline constexpr const char* kTollmereInterfaceNamespace = "urn:TollmereService-ITollmereService";
@@ -37,7 +39,7 @@ inline constexpr std::array<const char*, 4> kTollmereDataSourceTypeNames = {"zkd
 // The records, fields in wire order. TRecordResponse is each side's own: its
 // PrimaryKeyValue starts at -1 on the service and at 0 on the client.
 
-class TLogInResult : public TRemotable {
+class TLogInResult : public platform::soap::TRemotable {
 public:
     std::string SessionID;
     bool Success = false;
@@ -45,7 +47,7 @@ public:
     bool IsAdmin = false;
 };
 
-class TTollmereUserRecord : public TRemotable {
+class TTollmereUserRecord : public platform::soap::TRemotable {
 public:
     int32_t TollmereUserID = 0;
     bool IsAdministrator = false;
@@ -59,7 +61,7 @@ public:
 // The list owns its element records; copy one to keep it beyond the list.
 using TTollmereUserRecordArray = std::vector<std::unique_ptr<TTollmereUserRecord>>;
 
-class TTollmereUserRecords : public TRemotable {
+class TTollmereUserRecords : public platform::soap::TRemotable {
 public:
     bool Success = false;
     std::string ErrorMessage;
@@ -67,7 +69,7 @@ public:
     TTollmereUserRecordArray TollmereUserRecordArray;
 };
 
-class TDatabaseConfig : public TRemotable {
+class TDatabaseConfig : public platform::soap::TRemotable {
 public:
     bool Success = false;
     TTollmereDataSourceType DBDataSourceType = zkdstUNKNOWN;
@@ -79,7 +81,7 @@ public:
 // The seven types with the SOAP layer, in the order the WSDL lists them. R is the
 // side's TRecordResponse.
 template <class R> void RegisterTollmereTypes() {
-    TypeRegistry& types = Types();
+    platform::soap::TypeRegistry& types = platform::soap::Types();
     const std::string ns = kTollmereTypeNamespace;
     types.RegisterEnum<TTollmereDataSourceType>(
         "TTollmereDataSourceType", ns, {kTollmereDataSourceTypeNames.begin(), kTollmereDataSourceTypeNames.end()});
@@ -166,15 +168,15 @@ inline constexpr std::array<TollmereOperation, 12> kTollmereOperations = [] {
 
 // The registered type whose XML name is `xmlName`; the contract's types must be
 // registered first.
-inline SoapType TollmereWireType(std::string_view xmlName) {
+inline platform::soap::SoapType TollmereWireType(std::string_view xmlName) {
     if (xmlName.empty()) return {};
-    if (xmlName == "string") return {SoapKind::String};
-    if (xmlName == "int") return {SoapKind::Int};
-    if (xmlName == "boolean") return {SoapKind::Bool};
-    for (const EnumInfo* e : Types().Enums())
-        if (e->ns == kTollmereTypeNamespace && e->name == xmlName) return {SoapKind::Enum, e};
-    for (const RecordInfo* r : Types().Records())
-        if (r->ns == kTollmereTypeNamespace && r->name == xmlName) return {SoapKind::Record, nullptr, r};
+    if (xmlName == "string") return {platform::soap::SoapKind::String};
+    if (xmlName == "int") return {platform::soap::SoapKind::Int};
+    if (xmlName == "boolean") return {platform::soap::SoapKind::Bool};
+    for (const platform::soap::EnumInfo* e : platform::soap::Types().Enums())
+        if (e->ns == kTollmereTypeNamespace && e->name == xmlName) return {platform::soap::SoapKind::Enum, e};
+    for (const platform::soap::RecordInfo* r : platform::soap::Types().Records())
+        if (r->ns == kTollmereTypeNamespace && r->name == xmlName) return {platform::soap::SoapKind::Record, nullptr, r};
     throw std::logic_error("The ITollmereService contract names the type " + std::string(xmlName) +
                            ", which is not registered");
 }
@@ -184,9 +186,9 @@ inline SoapType TollmereWireType(std::string_view xmlName) {
 enum class TollmereEnd { Service, Client };
 
 // Appends the twelve operations to the interface; the types must be registered first.
-inline void AddTollmereOperations(InterfaceBuilder& iface, TollmereEnd end) {
+inline void AddTollmereOperations(platform::soap::InterfaceBuilder& iface, TollmereEnd end) {
     for (const TollmereOperation& op : kTollmereOperations) {
-        std::vector<ParamInfo> params;
+        std::vector<platform::soap::ParamInfo> params;
         for (const TollmereParam& p : op.Params())
             params.push_back({std::string(p.name), TollmereWireType(p.type), p.sentBack && end == TollmereEnd::Service});
         iface.Add({std::string(op.name), std::move(params), TollmereWireType(op.result)});
@@ -195,9 +197,9 @@ inline void AddTollmereOperations(InterfaceBuilder& iface, TollmereEnd end) {
 
 // Registers the interface with its namespace and SOAPAction pattern, then the types,
 // then the operations that refer to them. Once per process; R is the side's TRecordResponse.
-template <class R> const InterfaceInfo& RegisterTollmereContract(TollmereEnd end) {
-    InterfaceBuilder iface =
-        Interfaces().Register(kTollmereInterfaceName, kTollmereInterfaceNamespace, kTollmereSoapActionPattern);
+template <class R> const platform::soap::InterfaceInfo& RegisterTollmereContract(TollmereEnd end) {
+    platform::soap::InterfaceBuilder iface =
+        platform::soap::Interfaces().Register(kTollmereInterfaceName, kTollmereInterfaceNamespace, kTollmereSoapActionPattern);
     RegisterTollmereTypes<R>();
     AddTollmereOperations(iface, end);
     return iface.Info();
@@ -222,3 +224,5 @@ inline void CheckTollmereOperationNames(std::span<const std::string_view> names,
             throw std::logic_error(std::string(who) + " leaves out the operation " + std::string(op.name) +
                                    " of ITollmereService");
 }
+
+}  // namespace tollmere::contract

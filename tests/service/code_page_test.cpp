@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tollmere;
+
 TEST(CodePage, ConvertsWhatWindows1252Holds) {
     EXPECT_EQ(Utf8ToWindows1252("abc"), "abc");
     EXPECT_EQ(Utf8ToWindows1252(""), "");

@@ -21,6 +21,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace platform::base64;
+using namespace platform::protect;
+using namespace tollmere;
+
 namespace fs = std::filesystem;
 
 class ConfigFileTest : public testing::Test {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace tollmere::contract;
+
 namespace {
 
 std::vector<std::string_view> ContractNames() {

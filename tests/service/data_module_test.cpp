@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 
+using namespace tollmere;
+using namespace tollmere::contract;
+
 using DataModule = ServiceFixture;
 
 TEST_P(DataModule, OpensTheConfiguredDatabaseWithItsKindsQueries) {

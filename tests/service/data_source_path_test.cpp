@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tollmere;
+
 TEST(DataSourcePath, PutsTheModuleFolderInFrontOfDataSource) {
     struct Case { std::string in, folder, out; };
     const Case cases[] = {

@@ -6,6 +6,9 @@
 
 #include "database_timeouts.h"
 
+using namespace platform::db;
+using namespace tollmere;
+
 namespace {
 
 TEST(DatabaseTimeoutSettings, ReadWholeSecondsOrNameTheBadSetting) {

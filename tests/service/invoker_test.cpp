@@ -5,6 +5,8 @@
 
 #include <pugixml.hpp>
 
+using namespace platform::datetime; using namespace platform::soap; using namespace tollmere;
+
 namespace {
 
 const char* kEnvelopeStart =

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+using namespace tollmere;
+
 namespace fs = std::filesystem;
 
 // Any loadable object will do as a stand-in for the module: only its file

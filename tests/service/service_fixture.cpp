@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <fstream>
 
+using namespace platform::datetime;
+using namespace tollmere;
+
 void ServiceFixture::SetUp() {
     char buffer[4096];
     oldFolder_ = getcwd(buffer, sizeof buffer) ? buffer : "/";

@@ -20,10 +20,10 @@ protected:
     void WriteRawConfig(const std::string& text);
     // Inserts an account row; answers its key.
     int AddAccount(const std::string& name, bool admin, const std::string& sessionID = "",
-                   TDateTime expires = 0, bool deleted = false, const std::string& hash = "");
+                   platform::datetime::TDateTime expires = 0, bool deleted = false, const std::string& hash = "");
     TestDatabase db_;
     std::string oldFolder_;
 };
 
 std::string PathName(const testing::TestParamInfo<DbPath>& info);
-std::string SqlDateTime(TDateTime value);
+std::string SqlDateTime(platform::datetime::TDateTime value);

@@ -6,6 +6,10 @@
 #include <regex>
 #include <set>
 
+using namespace platform::datetime;
+using namespace platform::haval;
+using namespace tollmere;
+
 namespace {
 
 const TDateTime kMs = 1.0 / 86400000;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tollmere;
+
 using Lines = std::vector<std::string>;
 
 TEST(TextLines, SplitsAtEveryKindOfBreak) {

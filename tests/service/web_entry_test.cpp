@@ -14,6 +14,8 @@
 #include <mutex>
 #include <vector>
 
+using namespace platform::debugout; using namespace platform::isapihost;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+using namespace platform::datetime;
+
 namespace {
 
 std::string ReadFile(const std::string& path) {

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+using namespace platform::datetime;
+
 namespace {
 
 constexpr int kClients = 100;

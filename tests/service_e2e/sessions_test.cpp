@@ -9,6 +9,8 @@
 #include <regex>
 #include <thread>
 
+using namespace platform::datetime;
+
 namespace {
 
 using Sessions = E2E;

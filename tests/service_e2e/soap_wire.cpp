@@ -2,6 +2,8 @@
 
 #include "html_text.h"
 
+using namespace platform::webbroker;
+
 namespace {
 
 std::string LocalName(const char* name) {

@@ -8,6 +8,8 @@
 #include "isapi_host.h"
 #include "test_database.h"
 
+using namespace platform::isapihost;
+
 namespace {
 
 std::unique_ptr<LiveService>& Shared() {

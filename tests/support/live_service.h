@@ -15,7 +15,9 @@
 
 #include "temp_folder.h"
 
+namespace platform::isapihost {
 class TIsapiHost;
+}
 
 class LiveService {
 public:
@@ -43,7 +45,7 @@ private:
     void Reset();
 
     TempFolder folder_{"tollmere-service"};
-    std::unique_ptr<TIsapiHost> host_;
+    std::unique_ptr<platform::isapihost::TIsapiHost> host_;
 };
 
 // The connection string that SetDatabaseConfig takes for the database above.

@@ -11,6 +11,8 @@
 #include "tinyproxy_runner.h"
 #include "tollmere_client_factory.h"
 
+using namespace platform::soap; using namespace platform::sysutils; using namespace varnholt::admin;
+
 namespace {
 
 TTollmereUserRecord Account(const std::string& name, bool admin, const std::string& password) {

@@ -16,6 +16,11 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+using namespace platform::dialogs;
+using namespace platform::forms;
+using namespace varnholt;
+using namespace varnholt::admin;
+
 namespace {
 
 QString Text(TForm& form, const char* name) { return form.findChild<QLineEdit*>(name)->text(); }

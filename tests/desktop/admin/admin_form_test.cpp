@@ -23,6 +23,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace platform::dialogs;
+using namespace platform::forms;
+using namespace tollmere::contract;
+using namespace varnholt;
+using namespace varnholt::admin;
+
 namespace {
 
 using Ops = std::vector<std::string>;

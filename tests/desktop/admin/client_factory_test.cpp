@@ -7,6 +7,11 @@
 #include "scripted_prompt.h"
 #include "tollmere_client_factory.h"
 
+using namespace platform::soap;
+using namespace platform::sysutils;
+using namespace tollmere::contract;
+using namespace varnholt::admin;
+
 namespace {
 
 const std::string kAddress = "http://127.0.0.1:9/tollmere.dll/soap/ITollmereService";

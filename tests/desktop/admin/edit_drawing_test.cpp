@@ -21,6 +21,10 @@
 #include <map>
 #include <memory>
 
+using namespace platform::forms;
+using namespace varnholt;
+using namespace varnholt::admin;
+
 namespace {
 
 struct EditCase {

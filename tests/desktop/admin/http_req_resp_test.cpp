@@ -13,6 +13,10 @@
 #include "debug_output.h"
 #include "scripted_prompt.h"
 
+using namespace platform::debugout;
+using namespace platform::sysutils;
+using namespace varnholt::admin;
+
 namespace {
 
 const char* const kPattern = "urn:TollmereService-ITollmereService#%operationName%";

@@ -17,6 +17,9 @@
 #include "temp_folder.h"
 #include "test_certs.h"
 
+using namespace platform::sysutils;
+using namespace varnholt::admin;
+
 namespace {
 
 const char* const kLoopback = "IP:127.0.0.1,DNS:localhost";

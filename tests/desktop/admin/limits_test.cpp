@@ -22,6 +22,8 @@
 
 namespace {
 
+using namespace platform::sysutils;
+using namespace varnholt::admin;
 using namespace std::chrono_literals;
 
 const char* const kPattern = "urn:TollmereService-ITollmereService#%operationName%";

@@ -2,6 +2,8 @@
 
 #include "form_main.h"
 
+using namespace varnholt;
+
 MainWindowFixture::MainWindowFixture() { FormMain = new TFormMain; }
 
 MainWindowFixture::~MainWindowFixture() {

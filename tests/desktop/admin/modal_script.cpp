@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace platform::forms;
+
 ModalScript::ModalScript() {
     SetModalAnswer([this](TForm& form) { Answer(form); });
 }

@@ -13,7 +13,7 @@
 
 class ModalScript {
 public:
-    using Step = std::function<void(TForm&)>;
+    using Step = std::function<void(platform::forms::TForm&)>;
 
     ModalScript();
     ~ModalScript();
@@ -27,11 +27,11 @@ public:
     size_t Pending() const { return steps_.size(); }
 
 private:
-    void Answer(TForm& form);
+    void Answer(platform::forms::TForm& form);
     std::deque<std::pair<QString, Step>> steps_;
 };
 
 // Sets the text of the line edit named name inside form.
-void Type(TForm& form, const char* name, const QString& text);
+void Type(platform::forms::TForm& form, const char* name, const QString& text);
 // Clicks the push button named name inside form.
-void Click(TForm& form, const char* name);
+void Click(platform::forms::TForm& form, const char* name);

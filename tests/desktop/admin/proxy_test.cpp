@@ -11,6 +11,9 @@
 #include "tinyproxy_runner.h"
 #include "wsdl_view.h"
 
+using namespace platform::sysutils;
+using namespace varnholt::admin;
+
 namespace {
 
 const std::string kEnvelope = "<Envelope>ping</Envelope>";

@@ -6,6 +6,8 @@
 #include "http_rio.h"
 #include "tollmere_client_factory.h"
 
+using namespace varnholt::admin;
+
 namespace {
 
 const char* kAnswer =

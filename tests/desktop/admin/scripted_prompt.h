@@ -8,7 +8,7 @@
 
 #include "credentials_prompt.h"
 
-class ScriptedPrompt : public ICredentialsPrompt {
+class ScriptedPrompt : public varnholt::admin::ICredentialsPrompt {
 public:
     struct Asked {
         Kind kind;

@@ -8,6 +8,9 @@
 #include "file_text.h"
 #include "temp_folder.h"
 
+using namespace platform::sysutils;
+using namespace varnholt::admin;
+
 namespace {
 
 const char* const kPattern = "urn:TollmereService-ITollmereService#%operationName%";

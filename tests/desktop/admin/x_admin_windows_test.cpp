@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 
+using namespace varnholt::admin;
+
 namespace {
 
 constexpr int kWaitMs = 10000;  // generous: the machine may be busy

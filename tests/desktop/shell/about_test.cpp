@@ -9,6 +9,11 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace platform::dialogs;
+using namespace platform::forms;
+using namespace platform::versioninfo;
+using namespace varnholt;
+
 namespace {
 
 QString OwnValue(const char* key) {

@@ -18,6 +18,11 @@
 #include <functional>
 #include <optional>
 
+using namespace platform::dialogs;
+using namespace platform::forms;
+using namespace platform::registry;
+using namespace varnholt;
+
 namespace {
 
 QString FileIn(const PrivateSettings& settings, const QString& name) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace varnholt;
+
 TEST(CommaText, ListsWriteAsTheClassLibraryWritesThemAndReadBack) {
     struct Case {
         QStringList items;

@@ -25,6 +25,12 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace platform::datetime;
+using namespace platform::dialogs;
+using namespace platform::forms;
+using namespace platform::help;
+using namespace varnholt;
+
 namespace {
 
 // 2026-06-15 09:30 UTC; the tests run in UTC unless they name another zone.

@@ -34,6 +34,11 @@
 #include <memory>
 #include <optional>
 
+using namespace platform::datetime;
+using namespace platform::dialogs;
+using namespace platform::forms;
+using namespace varnholt;
+
 namespace {
 
 class OptionsDialogTest : public ::testing::Test {

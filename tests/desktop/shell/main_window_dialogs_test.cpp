@@ -17,6 +17,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace platform::forms;
+using namespace platform::shellopen;
+using namespace varnholt;
+
 namespace {
 
 struct RecordingOpener : ShellOpener {

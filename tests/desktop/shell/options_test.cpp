@@ -21,6 +21,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace platform::protect;
+using namespace platform::registry;
+using namespace platform::sysutils;
+using namespace varnholt;
+
 namespace fs = std::filesystem;
 
 namespace {

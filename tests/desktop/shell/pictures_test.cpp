@@ -6,6 +6,8 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+using namespace varnholt;
+
 TEST(Pictures, EachIsADrawingAt32Pixels) {
     const std::pair<const char*, QIcon> pictures[] = {
         {"program", ProgramIcon()},      {"remote admin", RemoteAdminPicture()},

@@ -19,6 +19,12 @@
 #include <limits>
 #include <memory>
 
+using namespace platform::datetime;
+using namespace platform::dialogs;
+using namespace platform::forms;
+using namespace platform::registry;
+using namespace varnholt;
+
 namespace {
 
 // As the settings would hold it: the double's eight bytes, least significant first.

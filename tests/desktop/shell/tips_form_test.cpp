@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+using namespace platform::sysutils;
+using namespace varnholt;
+
 TEST(ReplaceAllText, ReplacesEveryOccurrenceOnceWithCase) {
     struct Case { QString text, pattern, replacement, expected; } cases[] = {
         {"Headingnl;nl;Sentence", "nl;", "\r\n", "Heading\r\n\r\nSentence"},

@@ -11,6 +11,11 @@
 #include <QTimer>
 #include <cmath>
 
+using namespace platform::animate;
+using namespace platform::datetime;
+using namespace platform::forms;
+using namespace varnholt;
+
 const QString kChecking = "Checking for updates now, please wait...";
 const QString kCurrent = "You are using the most current version.\n\rNo updates are available.";
 const QString kUpdate =

@@ -16,7 +16,7 @@ extern const QString kChecking, kCurrent, kUpdate, kFailed;
 extern const std::string kQueryPath;
 // The header lines after Host, in order, without a proxy's credentials.
 extern const std::string kAcceptAndAgent;
-inline constexpr TDateTime kLongAgo = 36526.0;  // 2000-01-01
+inline constexpr platform::datetime::TDateTime kLongAgo = 36526.0;  // 2000-01-01
 
 struct Outcome {
     QString status;
@@ -41,7 +41,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    static TDateTime Today();
+    static platform::datetime::TDateTime Today();
     void UseProxy(const ProxySettings& proxy);
     // Opens the dialog against publisher, waits for the check to end, then
     // presses pressed ("ButtonOK" or "ButtonCancel").

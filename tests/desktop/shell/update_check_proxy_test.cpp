@@ -6,6 +6,8 @@
 #include "tinyproxy_runner.h"
 #include "update_check_fixture.h"
 
+using namespace varnholt;
+
 namespace {
 
 using UpdateCheckProxyTest = UpdateCheckFixture;

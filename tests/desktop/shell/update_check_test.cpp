@@ -17,6 +17,13 @@
 #include <QTimer>
 #include <atomic>
 
+using namespace platform::animate;
+using namespace platform::datetime;
+using namespace platform::dialogs;
+using namespace platform::forms;
+using namespace platform::help;
+using namespace varnholt;
+
 namespace {
 
 std::string DirectRequest(const std::string& host) {

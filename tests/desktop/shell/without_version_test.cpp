@@ -12,6 +12,11 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace platform::animate;
+using namespace platform::dialogs;
+using namespace platform::forms;
+using namespace varnholt;
+
 namespace {
 
 TEST(WithoutVersion, AboutBoxReportsTheErrorAndStillOpens) {

@@ -25,6 +25,11 @@
 #include <memory>
 #include <stdexcept>
 
+using namespace platform::dialogs;
+using namespace platform::forms;
+using namespace platform::help;
+using namespace varnholt;
+
 namespace {
 
 constexpr int kWaitMs = 10000;  // generous: the machine may be busy

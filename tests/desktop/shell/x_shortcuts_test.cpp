@@ -27,6 +27,9 @@
 #include <map>
 #include <memory>
 
+using namespace platform::forms;
+using namespace varnholt;
+
 namespace {
 
 constexpr int kWaitMs = 10000;  // generous: the machine may be busy

@@ -18,6 +18,9 @@
 #include <functional>
 #include <memory>
 
+using namespace platform::forms;
+using namespace varnholt;
+
 namespace {
 
 constexpr int kWaitMs = 10000;  // generous: the machine may be busy

@@ -4,6 +4,8 @@
 
 #include <ctime>
 
+using namespace platform::datetime;
+
 PrivateSettings::PrivateSettings(const char* timeZone) {
     Set("XDG_CONFIG_HOME", Folder().toUtf8());
     Set("WARDENFELL_USER_REGISTRY_DIR", Folder().toUtf8());

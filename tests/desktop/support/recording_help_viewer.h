@@ -6,18 +6,18 @@
 #include <QStringList>
 #include <vector>
 
-class RecordingHelpViewer : public HelpViewer {
+class RecordingHelpViewer : public platform::help::HelpViewer {
 public:
-    RecordingHelpViewer() { SetHelpViewer(this); }
-    ~RecordingHelpViewer() override { SetHelpViewer(nullptr); }
+    RecordingHelpViewer() { platform::help::SetHelpViewer(this); }
+    ~RecordingHelpViewer() override { platform::help::SetHelpViewer(nullptr); }
     RecordingHelpViewer(const RecordingHelpViewer&) = delete;
     RecordingHelpViewer& operator=(const RecordingHelpViewer&) = delete;
 
     // One line per call: "topic <file> <n>" or "contents <file>".
     QStringList calls;
-    std::vector<HH_POPUP> popups;
+    std::vector<platform::help::HH_POPUP> popups;
 
     void OpenTopic(const QString& helpFile, int topic) override;
     void ShowContents(const QString& helpFile) override;
-    void ShowPopup(const HH_POPUP& popup) override { popups.push_back(popup); }
+    void ShowPopup(const platform::help::HH_POPUP& popup) override { popups.push_back(popup); }
 };

@@ -1,5 +1,7 @@
 #include "scripted_dialogs.h"
 
+using namespace platform::dialogs;
+
 ScriptedDialogs::ScriptedDialogs() { SetDialogSeam(this); }
 
 ScriptedDialogs::~ScriptedDialogs() { SetDialogSeam(nullptr); }

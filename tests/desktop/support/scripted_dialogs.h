@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-class ScriptedDialogs : public DialogSeam {
+class ScriptedDialogs : public platform::dialogs::DialogSeam {
 public:
     // Installs itself for its lifetime.
     ScriptedDialogs();
@@ -24,12 +24,12 @@ public:
     // An input box beyond the script is cancelled.
     std::deque<std::optional<QString>> inputAnswers;
 
-    std::vector<MessageBoxRequest> messages;  // every message box shown, in order
-    std::vector<InputBoxRequest> inputs;      // every input box shown, in order
+    std::vector<platform::dialogs::MessageBoxRequest> messages;  // every message box shown, in order
+    std::vector<platform::dialogs::InputBoxRequest> inputs;      // every input box shown, in order
 
     // The texts of the message boxes shown, for short assertions.
     QStringList MessageTexts() const;
 
-    int ShowMessageBox(const MessageBoxRequest& request) override;
-    bool ShowInputBox(const InputBoxRequest& request, QString& text) override;
+    int ShowMessageBox(const platform::dialogs::MessageBoxRequest& request) override;
+    bool ShowInputBox(const platform::dialogs::InputBoxRequest& request, QString& text) override;
 };

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <memory>
 
+using namespace platform::forms;
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     std::unique_ptr<XSession> session;

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+using namespace platform::animate;
+
 namespace {
 
 TEST(Animate, PlaysUpToTheStopFrameThenStartsOver) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace platform::base64;
+
 namespace {
 
 std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+using namespace platform::datetime;
+
 struct CalendarCase {
     DateTimeFields fields;
     TDateTime value;

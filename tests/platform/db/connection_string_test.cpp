@@ -11,6 +11,8 @@
 #include "connection_string.h"
 #include "test_database.h"
 
+using namespace platform::db;
+
 namespace {
 
 std::string ErrorOf(const std::function<void()>& action) {

@@ -14,6 +14,8 @@
 #include "test_database.h"
 #include "sqlite_backend.h"
 
+using namespace platform::db;
+
 namespace {
 
 const char* kUsers = "SELECT * FROM [TollmereUsers] WHERE [Deleted] = 0";

@@ -12,6 +12,9 @@
 #include "datetime.h"
 #include "test_database.h"
 
+using namespace platform::datetime;
+using namespace platform::db;
+
 namespace {
 
 const char* kAdminsJet = "SELECT * FROM [TollmereUsers] WHERE ([IsAdministrator] = true) AND ([Deleted] = false)";

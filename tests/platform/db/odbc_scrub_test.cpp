@@ -3,6 +3,8 @@
 
 #include "odbc_scrub.h"
 
+using namespace platform::db;
+
 namespace {
 
 TEST(ScrubPassword, HidesOnlyThePasswordsValue) {

@@ -15,6 +15,8 @@
 #include "silent_peer.h"
 #include "sqlite_backend.h"
 
+using namespace platform::db;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

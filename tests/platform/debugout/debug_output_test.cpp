@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+using namespace platform::debugout;
+
 TEST(DebugOutput, ReachesOnlyAnAttachedListener) {
     std::vector<std::string> seen;
     OutputDebugString("before");

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+using namespace platform::dialogs;
+
 namespace {
 
 constexpr QChar kBreak(0x200B);  // the zero-width space a long word may carry

@@ -8,6 +8,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace platform::dialogs;
+using namespace platform::forms;
+using namespace platform::sysutils;
+
 namespace {
 
 // A form whose button throws what the test gives it, as an event handler might.

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace platform::haval;
+
 namespace {
 
 std::string Hex(const uint8_t* bytes, size_t len) {

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace platform::forms;
+using namespace platform::help;
+
 namespace {
 
 const QString kHelpFile = "Help/Wardenfell_HELP.qhc";  // beside the test programs, as beside the program

@@ -13,6 +13,7 @@
 
 namespace {
 
+using namespace platform::httpget;
 using namespace std::chrono_literals;
 
 constexpr int kLibcurlDefaultProxyPort = 1080;

@@ -5,6 +5,8 @@
 
 #include "temp_folder.h"
 
+using namespace platform::inifile;
+
 namespace {
 
 class IniFileTest : public ::testing::Test {

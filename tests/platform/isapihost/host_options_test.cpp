@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace platform::isapihost;
+
 TEST(HostOptions, ReadsEveryOption) {
     TIsapiHostOptions options = ParseIsapiHostArgs({"--listen", "[::1]:0", "--module", "/m/x.so", "--prefix",
                                                     "/x.dll/", "--tls-cert", "c.pem", "--tls-key", "k.pem",

@@ -13,6 +13,9 @@
 #include "debug_output.h"
 #include "http_client.h"
 
+using namespace platform::debugout;
+using namespace platform::isapihost;
+
 namespace {
 
 // One host serves the whole suite, as a host's stop costs the module's

@@ -13,6 +13,7 @@
 
 namespace {
 
+using namespace platform::isapihost;
 using namespace std::chrono_literals;
 using namespace std::string_literals;
 

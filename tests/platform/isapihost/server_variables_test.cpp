@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace platform::isapihost;
+
 namespace {
 
 std::string Value(const TServerVariables& variables, std::string_view name) {

@@ -13,6 +13,7 @@
 
 namespace {
 
+using namespace platform::isapihost;
 using namespace std::chrono_literals;
 
 constexpr unsigned kPerAddress = 6;

@@ -12,6 +12,9 @@
 #include "isapi_exports.h"
 #include "isapi_thread_pool.h"
 
+using namespace platform::debugout;
+using namespace platform::webbroker;
+
 namespace {
 
 THTTPMethodEvent Echo(std::string who) {

@@ -15,6 +15,8 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace platform::protect;
+
 namespace fs = std::filesystem;
 
 namespace {

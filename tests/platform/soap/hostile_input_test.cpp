@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace platform::soap;
+
 namespace {
 
 std::string Nested(int levels, const std::string& innermost) {

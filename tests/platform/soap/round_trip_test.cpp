@@ -7,6 +7,10 @@
 #include <climits>
 #include <thread>
 
+using namespace platform::soap;
+using namespace tollmere;
+using namespace tollmere::contract;
+
 namespace {
 
 std::string Answer(const std::string& bodyContent) { return Envelope(bodyContent); }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace platform::soap;
+
 namespace {
 
 const std::string kPing = Envelope("<NS1:PingService/>");

@@ -4,6 +4,10 @@
 
 #include <stdexcept>
 
+using namespace platform::soap;
+using namespace tollmere;
+using namespace tollmere::contract;
+
 namespace {
 
 std::atomic<int> liveServices = 0;

@@ -14,7 +14,7 @@
 
 // A record holding a record of its own kind, for nesting and cycles; counted, so
 // tests can see that the layer frees every record it makes.
-class TNode : public TRemotable {
+class TNode : public platform::soap::TRemotable {
 public:
     TNode() { ++live; }
     ~TNode() override { --live; }
@@ -24,7 +24,7 @@ public:
 };
 
 // A list answer that owns its nodes, as TTollmereUserRecords owns its records.
-class TNodeList : public TRemotable {
+class TNodeList : public platform::soap::TRemotable {
 public:
     std::vector<std::unique_ptr<TNode>> Nodes;
 };
@@ -34,20 +34,20 @@ inline const char* kTypeNs = "urn:TollmereService";
 
 // Registers the real types and operations with the test-only ones after them, and
 // binds the test implementation, once.
-const InterfaceInfo& TollmereInterface();
+const platform::soap::InterfaceInfo& TollmereInterface();
 
 // Service objects alive now and made so far.
 int LiveServiceObjects();
 int ServiceObjectsMade();
 
 // "id|admin|name|hash|password|mail|deleted", to compare a record in one line.
-std::string Describe(const TTollmereUserRecord& r);
+std::string Describe(const tollmere::contract::TTollmereUserRecord& r);
 
 // A request envelope around `bodyContent`, with the usual prefixes declared.
 std::string Envelope(const std::string& bodyContent);
-SoapResponse Post(const std::string& body, std::optional<std::string> action = std::nullopt,
+platform::soap::SoapResponse Post(const std::string& body, std::optional<std::string> action = std::nullopt,
                   const std::string& path = "/soap/ITollmereService");
 // The text of the first element named `name` (qualified name as written), or "<none>".
 std::string FirstText(const std::string& xml, const std::string& name);
 // A client whose transport calls HandleSoapRequest directly.
-SoapClient LoopbackClient();
+platform::soap::SoapClient LoopbackClient();

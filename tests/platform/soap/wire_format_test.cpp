@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace platform::soap;
+using namespace tollmere::contract;
+
 namespace {
 
 struct Doc {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace platform::soap;
+using namespace tollmere::contract;
+
 namespace {
 
 std::string AddUser(const std::string& userName) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace platform::sysutils;
+
 // Each pair of texts: whether they are the same text, and whether the first
 // starts with the second, both without regard to ASCII letter case.
 TEST(AsciiCase, ComparisonFoldsAsciiLettersOnly) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace platform::sysutils;
+
 TEST(Blanks, EachSetHoldsItsBlanksAndNothingElse) {
     struct Case { std::string_view set; std::string blanks; } cases[] = {
         {kBlanks, " \t\n\v\f\r"},

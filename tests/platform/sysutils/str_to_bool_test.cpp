@@ -2,6 +2,8 @@
 
 #include "str_to_bool.h"
 
+using namespace platform::sysutils;
+
 namespace {
 
 struct BoolCase {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+using namespace platform::sysutils;
+
 namespace {
 
 std::optional<int32_t> Parse(const std::string& text) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace platform::utf8;
+
 TEST(Utf8, DecodesEachLengthAndRefusesWhatIsNotUtf8) {
     std::string_view text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
     size_t i = 0;

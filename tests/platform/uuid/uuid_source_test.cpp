@@ -5,6 +5,8 @@
 #include <regex>
 #include <set>
 
+using namespace platform::uuid;
+
 TEST(UuidSource, GivesStandardTextThatDiffersEachTime) {
     const std::regex form("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
     std::set<std::string> seen;

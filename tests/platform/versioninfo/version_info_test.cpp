@@ -7,6 +7,8 @@
 #include <fstream>
 #include <unistd.h>
 
+using namespace platform::versioninfo;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -8,6 +8,8 @@
 #include "test_connection.h"
 #include "web_exception.h"
 
+using namespace platform::webbroker;
+
 namespace {
 
 struct EchoModule : TWebModule {

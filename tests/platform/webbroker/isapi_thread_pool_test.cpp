@@ -9,6 +9,7 @@
 
 #include "test_connection.h"
 
+using namespace platform::webbroker;
 using namespace std::chrono_literals;
 
 TEST(ISAPIThreadPool, AnswersPendingAndEndsEverySessionOnAPoolThread) {

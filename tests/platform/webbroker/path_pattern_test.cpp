@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace platform::sysutils;
+using namespace platform::webbroker;
+
 TEST(PathPattern, MatchesTheDispatchPatterns) {
     struct Case {
         const char* pattern;

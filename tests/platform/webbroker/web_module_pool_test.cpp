@@ -4,6 +4,8 @@
 
 #include "web_exception.h"
 
+using namespace platform::webbroker;
+
 namespace {
 struct ModuleA : TWebModule {};
 struct ModuleB : TWebModule {};

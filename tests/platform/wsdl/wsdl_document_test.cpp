@@ -7,6 +7,8 @@
 #include "wsdl_fixture.h"
 #include "wsdl_writer.h"
 
+using namespace platform::soap; using namespace platform::wsdl;
+
 namespace {
 
 using Parts = std::vector<std::pair<std::string, std::string>>;  // name, "{ns}type"

@@ -5,6 +5,9 @@
 #include "soap_xml.h"
 #include "tollmere_service_intf.h"
 
+using namespace tollmere;
+using namespace platform::soap;
+
 const InterfaceInfo& TollmereInterface() { return RegisterTollmereInterface(); }
 
 void Parse(pugi::xml_document& doc, const std::string& text) {

@@ -17,7 +17,7 @@ inline constexpr const char* kTypeNs = "urn:TollmereService";
 inline constexpr const char* kTargetNs = "http://www.wardenfell.example";
 inline constexpr const char* kSoapAddress = "http://127.0.0.1:8080/tollmere.dll/soap/ITollmereService";
 
-const InterfaceInfo& TollmereInterface();
+const platform::soap::InterfaceInfo& TollmereInterface();
 
 // Fails the current test when `text` is not well-formed.
 void Parse(pugi::xml_document& doc, const std::string& text);

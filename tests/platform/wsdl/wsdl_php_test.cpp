@@ -17,6 +17,10 @@
 #include "wsdl_fixture.h"
 #include "wsdl_writer.h"
 
+using namespace platform::soap;
+using namespace platform::wsdl;
+using namespace tollmere;
+
 namespace {
 
 namespace fs = std::filesystem;

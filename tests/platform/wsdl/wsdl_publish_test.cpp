@@ -5,6 +5,10 @@
 #include "wsdl_fixture.h"
 #include "wsdl_publish.h"
 
+using namespace platform::soap;
+using namespace platform::webbroker;
+using namespace platform::wsdl;
+
 namespace {
 
 using Variables = std::map<std::string, std::string>;
