@@ -49,6 +49,9 @@ TCredentialsDialog::TCredentialsDialog(ICredentialsPrompt::Kind kind, const QStr
     layout->addLayout(fields);
     layout->addLayout(buttons);
     setMinimumWidth(380);
+    // A dialog border: the size the prompt asks for, fixed.
+    adjustSize();
+    setFixedSize(size());
 
     connect(btnOK, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });

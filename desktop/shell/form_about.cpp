@@ -23,7 +23,6 @@ TFormAbout* FormAbout = nullptr;
 TFormAbout::TFormAbout(QWidget* owner) : TForm(owner) {
     setObjectName("FormAbout");
     setWindowTitle("About Varnholt");
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     CreateComponents();
     LayOut();
     connect(ButtonOK, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });

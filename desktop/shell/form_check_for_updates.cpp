@@ -80,7 +80,6 @@ TDateTime Today() { return std::floor(NowLocal()); }
 TFormCheckForUpdates::TFormCheckForUpdates(QWidget* owner) : TForm(owner) {
     setObjectName("FormCheckForUpdates");
     setWindowTitle("Checking For Updates");
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     IdHTTP1.Request.Accept = "text/html, */*";
     IdHTTP1.Request.UserAgent = "Mozilla/3.0 (compatible; Indy Library)";
     CreateComponents();

@@ -92,8 +92,6 @@ bool PortConverts(const QString& text, int32_t& port) {
 TFormOptions::TFormOptions(QWidget* owner) : TForm(owner) {
     setObjectName("FormOptions");
     setWindowTitle("Varnholt Options");
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     BuildControls();
     SetInitialState();
     Wire();

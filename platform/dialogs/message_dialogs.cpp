@@ -1,12 +1,16 @@
 #include "message_dialogs.h"
 
+#include "dialog_border.h"
+
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSpacerItem>
 
 namespace platform::dialogs {
 
@@ -88,6 +92,20 @@ void SetMessageText(QMessageBox& box, const QString& text) {
     box.setText(WithLongWordsBreakable(text, box.fontMetrics(), widest));
 }
 
+// Qt sizes a box by its text and buttons: "Warning" over a short text leaves
+// the window manager room for "W…" only. A last row as wide as the caption
+// needs keeps the box that wide whenever Qt sizes it again.
+void KeepCaptionWhole(QDialog& box) {
+    QLayout* layout = box.layout();
+    const QMargins margins = layout->contentsMargins();
+    auto* row = new QSpacerItem(CaptionRoom(box) - margins.left() - margins.right(), 0, QSizePolicy::Fixed,
+                                QSizePolicy::Minimum);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout))
+        grid->addItem(row, grid->rowCount(), 0, 1, grid->columnCount());
+    else
+        layout->addItem(row);
+}
+
 class QtDialogs : public DialogSeam {
 public:
     int ShowMessageBox(const MessageBoxRequest& r) override {
@@ -101,6 +119,8 @@ public:
             results.append({box.addButton(QString::fromUtf8(info.caption), info.role), info.result});
         }
         if (results.isEmpty()) results.append({box.addButton(QMessageBox::Ok), mrOk});
+        SetDialogBorder(box);
+        KeepCaptionWhole(box);
         box.exec();
         for (const auto& [button, result] : results)
             if (box.clickedButton() == button) return result;
@@ -108,11 +128,17 @@ public:
     }
 
     bool ShowInputBox(const InputBoxRequest& r, QString& text) override {
-        bool ok = false;
-        QString answer = QInputDialog::getText(QApplication::activeWindow(), r.caption, r.prompt,
-                                               QLineEdit::Normal, r.text, &ok);
-        if (ok) text = answer;
-        return ok;
+        QInputDialog box(QApplication::activeWindow());
+        SetDialogBorder(box);
+        box.setWindowTitle(r.caption);
+        box.setLabelText(r.prompt);
+        box.setTextValue(r.text);
+        box.sizeHint();  // the box lays itself out on first asking
+        box.layout()->setSizeConstraint(QLayout::SetFixedSize);
+        KeepCaptionWhole(box);
+        if (box.exec() != QDialog::Accepted) return false;
+        text = box.textValue();
+        return true;
     }
 };
 

@@ -1,5 +1,7 @@
 #include "form.h"
 
+#include "dialog_border.h"
+
 using namespace platform::dialogs;
 
 namespace platform::forms {
@@ -10,7 +12,7 @@ ModalAnswer modalAnswer;
 
 void SetModalAnswer(ModalAnswer answer) { modalAnswer = std::move(answer); }
 
-TForm::TForm(QWidget* owner) : QDialog(owner) {}
+TForm::TForm(QWidget* owner) : QDialog(owner) { SetDialogBorder(*this); }
 
 int TForm::ShowModal() {
     modalResult_ = mrNone;

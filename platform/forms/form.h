@@ -1,5 +1,6 @@
-// A dialog window in the class library's manner: ShowModal answers a modal
-// result, and tests answer a modal showing from a script, without a screen.
+// A dialog window in the class library's manner: a dialog border, ShowModal
+// answers a modal result, and tests answer a modal showing from a script,
+// without a screen.
 #pragma once
 
 #include "message_dialogs.h"

@@ -1,5 +1,6 @@
 // The Remote Administrator and its dialogs under a real X server with a
-// window manager: their captions as the window system holds them, and F1
+// window manager: their captions and dialog borders as the window system
+// holds them, and F1
 // opening the window's help topic once wherever the focus is.
 #include "create_admin_tollmere_form.h"
 #include "credentials_dialog.h"
@@ -9,6 +10,7 @@
 #include "recording_help_viewer.h"
 #include "scripted_dialogs.h"
 #include "tollmere_admin_form.h"
+#include "x_dialog_border.h"
 #include "x_tools.h"
 
 #include <QApplication>
@@ -33,7 +35,7 @@ protected:
 
 }  // namespace
 
-TEST_F(XAdminWindows, EachWindowShowsExactlyItsOwnCaption) {
+TEST_F(XAdminWindows, EachWindowShowsExactlyItsOwnCaptionAndADialogBorder) {
     struct Case {
         QString caption;
         std::function<std::unique_ptr<QWidget>()> make;
@@ -57,6 +59,8 @@ TEST_F(XAdminWindows, EachWindowShowsExactlyItsOwnCaption) {
         const XCaption shown = CaptionOf(window->winId());
         EXPECT_EQ(shown.netWmName, c.caption) << "_NET_WM_NAME";
         EXPECT_EQ(shown.wmName, c.caption) << "WM_NAME";
+        const std::string name = c.caption.toStdString();
+        ExpectDialogBorder(window->winId(), name.c_str());
     }
 }
 

@@ -1,6 +1,8 @@
-// The captions of the shell's windows and boxes as the window system holds
-// them for the window manager (_NET_WM_NAME and WM_NAME), under a real X
-// server: each shows its own caption and nothing more.
+// The captions and borders of the shell's windows and boxes as the window
+// system holds them for the window manager (_NET_WM_NAME and WM_NAME, the
+// allowed actions, the frame), under a real X server: each shows its own
+// caption, whole, and nothing more; each dialog a border without minimise or
+// maximise box that the operator cannot resize.
 #include "action.h"
 #include "application.h"
 #include "form_about.h"
@@ -11,6 +13,7 @@
 #include "private_settings.h"
 #include "qt_help_viewer.h"
 #include "raw_http_server.h"
+#include "x_dialog_border.h"
 #include "x_tools.h"
 
 #include <QApplication>
@@ -40,7 +43,8 @@ XCaption ShownCaption(QWidget& window, const QString& screenshot) {
 }
 
 // Runs open, which shows a modal window and returns once it closes; reads the
-// caption of that window while it is up, then closes it with Escape.
+// caption of that window while it is up, checks that it shows a dialog border
+// and its whole caption, then closes it with Escape.
 XCaption CaptionOfModal(const std::function<void()>& open, const QString& screenshot) {
     XCaption caption;
     bool read = false;
@@ -51,6 +55,8 @@ XCaption CaptionOfModal(const std::function<void()>& open, const QString& screen
         if (!modal || !modal->isActiveWindow()) return;
         timer.stop();
         caption = ShownCaption(*modal, screenshot);
+        ExpectDialogBorder(modal->winId(), qPrintable(screenshot));
+        ExpectWholeCaption(modal->winId(), caption.netWmName, qPrintable(screenshot));
         read = true;
         EscapeFrom(*modal);
     });
@@ -101,7 +107,7 @@ void ExpectCaption(const XCaption& shown, const QString& caption, const char* wi
 
 }  // namespace
 
-TEST_F(XShellCaptions, EachWindowShowsExactlyItsOwnCaption) {
+TEST_F(XShellCaptions, EachWindowShowsItsWholeCaptionAndADialogBorder) {
     struct Case {
         const char* window;
         QString caption;

@@ -121,6 +121,41 @@ XCaption CaptionOf(WId window) {
     return {PropertyText(output, "_NET_WM_NAME"), PropertyText(output, "WM_NAME")};
 }
 
+QStringList AllowedActions(WId window) {
+    const QString output =
+        RunXTool("xprop", {"-notype", "-id", QString::number(window), "_NET_WM_ALLOWED_ACTIONS"});
+    static const QRegularExpression atom("_NET_WM_ACTION_[A-Z_]+");
+    QStringList actions;
+    for (const QRegularExpressionMatch& match : atom.globalMatch(output)) actions << match.captured();
+    return actions;
+}
+
+MotifHints MotifHintsOf(WId window) {
+    const QString output =
+        RunXTool("xprop", {"-notype", "-id", QString::number(window), "_MOTIF_WM_HINTS"});
+    static const QRegularExpression values(R"re(= (0x[0-9a-f]+|\d+), (0x[0-9a-f]+|\d+), (0x[0-9a-f]+|\d+))re");
+    const QRegularExpressionMatch match = values.match(output);
+    if (!match.hasMatch()) return {};
+    const auto value = [&](int i) { return match.captured(i).toUInt(nullptr, 0); };
+    const quint32 flags = value(1);
+    return {(flags & 0x1) != 0, (flags & 0x2) != 0, value(2), value(3)};
+}
+
+XFrame FrameOf(WId window) {
+    const QString id = QString::number(window);
+    const QString extents = RunXTool("xprop", {"-notype", "-id", id, "_NET_FRAME_EXTENTS"});
+    static const QRegularExpression numbers(R"re(= (\d+), (\d+), (\d+), (\d+))re");
+    const QRegularExpressionMatch sides = numbers.match(extents);
+    static const QRegularExpression widthLine(R"re(^\s*Width: (\d+)$)re", QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch width = widthLine.match(RunXTool("xwininfo", {"-id", id}));
+    if (!sides.hasMatch() || !width.hasMatch()) {
+        ADD_FAILURE() << "no frame known for window " << id.toStdString() << ": " << extents.toStdString();
+        return {};
+    }
+    return {width.captured(1).toInt() + sides.captured(1).toInt() + sides.captured(2).toInt(),
+            sides.captured(3).toInt()};
+}
+
 void SaveScreenshot(const QString& name) {
     const QString folder = qEnvironmentVariable("VARNHOLT_X_SCREENSHOTS");
     if (folder.isEmpty()) return;

@@ -30,6 +30,31 @@ struct XCaption {
 };
 XCaption CaptionOf(WId window);
 
+// The actions the window manager allows on a window, as it announces them
+// (_NET_WM_ALLOWED_ACTIONS: "_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MINIMIZE", ...).
+QStringList AllowedActions(WId window);
+
+// What a window asks of the window manager through _MOTIF_WM_HINTS: the
+// functions and decorations it wants (bits of MotifFunction and
+// MotifDecoration), each only when its flag says the window sets it.
+enum MotifFunction : quint32 { kMotifMinimize = 0x8, kMotifMaximize = 0x10, kMotifClose = 0x20 };
+enum MotifDecoration : quint32 { kMotifDecorMinimize = 0x20, kMotifDecorMaximize = 0x40 };
+struct MotifHints {
+    bool setsFunctions = false;
+    bool setsDecorations = false;
+    quint32 functions = 0;
+    quint32 decorations = 0;
+};
+MotifHints MotifHintsOf(WId window);
+
+// The frame the window manager draws around a window: its whole width and the
+// height of its title bar (the top of _NET_FRAME_EXTENTS).
+struct XFrame {
+    int width = 0;
+    int titleHeight = 0;
+};
+XFrame FrameOf(WId window);
+
 // The mapped windows whose caption matches a regular expression, of one
 // process when pid is not 0.
 QList<WId> FindWindows(const QString& captionPattern, qint64 pid = 0);
