@@ -70,14 +70,7 @@ TEST_F(XAdminWindows, F1InTheRemoteAdministratorOpensItsTopicOnceWhereverTheFocu
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form, kWaitMs));
     for (const char* name : {"cbServerURL", "dbgAdmins", "btnClose", "btnHelp"}) {
         SCOPED_TRACE(name);
-        auto* control = form.findChild<QWidget*>(name);
-        ASSERT_NE(control, nullptr);
-        control->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return control->hasFocus(); }, kWaitMs));
-        help.calls.clear();
-        XKey("F1");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !help.calls.isEmpty(); }, kWaitMs));
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(PressF1On(form.findChild<QWidget*>(name), help));
         EXPECT_EQ(help.calls.filter(" 3692").size(), 1) << help.calls.join(", ").toStdString();
     }
 }

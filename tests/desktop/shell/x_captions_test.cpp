@@ -10,9 +10,8 @@
 #include "form_main.h"
 #include "form_options.h"
 #include "message_dialogs.h"
-#include "private_settings.h"
+#include "main_window_fixture.h"
 #include "qt_help_viewer.h"
-#include "raw_http_server.h"
 #include "x_dialog_border.h"
 #include "x_tools.h"
 
@@ -22,7 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
+#include <optional>
 #include <stdexcept>
 
 using namespace platform::dialogs;
@@ -67,36 +66,16 @@ XCaption CaptionOfModal(const std::function<void()>& open, const QString& screen
 }
 
 class XShellCaptions : public ::testing::Test {
-public:  // the table below reaches the fixture
-    PrivateSettings settings;
-    RawHttpServer publisher{"HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\nTrue"};
-    std::unique_ptr<TFormMain> main;
-    std::unique_ptr<TFormOptions> options;
-    std::unique_ptr<TFormAbout> about;
+protected:
+    std::optional<MainWindowFixture> windows;
 
     void SetUp() override {
         SetDialogSeam(nullptr);  // the real boxes
         SetHelpViewer(nullptr);  // and the real help window
         Application()->SetHelpFile("Help/Wardenfell_HELP.qhc");
-        qputenv("WARDENFELL_PUBLISHER", publisher.Address().c_str());
-        main = std::make_unique<TFormMain>();
-        FormMain = main.get();
-        main->SetParamCount(1);  // no start-up timers
-        options = std::make_unique<TFormOptions>();
-        FormOptions = options.get();
-        about = std::make_unique<TFormAbout>();
-        FormAbout = about.get();
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), kWaitMs));
-    }
-    void TearDown() override {
-        about.reset();
-        options.reset();
-        main.reset();  // and the help window it owns
-        FormMain = nullptr;
-        FormOptions = nullptr;
-        FormAbout = nullptr;
-        qunsetenv("WARDENFELL_PUBLISHER");
+        windows.emplace(MainWindowFixture::kWithDialogs);
+        FormMain->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(FormMain, kWaitMs));
     }
 };
 
@@ -114,7 +93,7 @@ TEST_F(XShellCaptions, EachWindowShowsItsWholeCaptionAndADialogBorder) {
         std::function<void(XShellCaptions&)> open;  // returns once the window has closed
     };
     const auto action = [](const char* name) {
-        return [name](XShellCaptions& t) { t.main->findChild<QAction*>(name)->trigger(); };
+        return [name](XShellCaptions&) { FormMain->findChild<QAction*>(name)->trigger(); };
     };
     const Case cases[] = {
         {"options dialog", "Varnholt Options", action("ActionOptions")},
@@ -138,17 +117,17 @@ TEST_F(XShellCaptions, EachWindowShowsItsWholeCaptionAndADialogBorder) {
              InputQuery("New Tollmere Server URL", "Enter the full HTTP path.", text);
          }},
     };
-    ExpectCaption(ShownCaption(*main, "main_window"), "Varnholt", "main window");
+    ExpectCaption(ShownCaption(*FormMain, "main_window"), "Varnholt", "main window");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
         ExpectCaption(CaptionOfModal([&] { c.open(*this); }, QString(c.window).replace(' ', '_')),
                       c.caption, c.window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), kWaitMs));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(FormMain, kWaitMs));
     }
 }
 
 TEST_F(XShellCaptions, TheHelpWindowShowsThePagesTitleAlone) {
-    main->findChild<QAction*>("ActionHelp")->trigger();
+    FormMain->findChild<QAction*>("ActionHelp")->trigger();
     THelpWindow* window = ProgramHelpViewer().Window();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->windowTitle().isEmpty(); }, kWaitMs));

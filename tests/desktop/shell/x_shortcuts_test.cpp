@@ -8,9 +8,8 @@
 #include "form_check_for_updates.h"
 #include "form_main.h"
 #include "form_options.h"
+#include "main_window_fixture.h"
 #include "options.h"
-#include "private_settings.h"
-#include "raw_http_server.h"
 #include "recording_help_viewer.h"
 #include "scripted_dialogs.h"
 #include "x_tools.h"
@@ -25,7 +24,7 @@
 
 #include <functional>
 #include <map>
-#include <memory>
+#include <optional>
 
 using namespace platform::forms;
 using namespace varnholt;
@@ -76,40 +75,23 @@ void EscapeNextDialog() {
 
 class XShortcuts : public ::testing::Test {
 public:  // the tables below reach the fixture
-    PrivateSettings settings;
     ScriptedDialogs dialogs;
     RecordingHelpViewer help;
     QtWarnings warnings;
-    RawHttpServer publisher{"HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\nTrue"};
-    std::unique_ptr<TFormMain> main;
-    std::unique_ptr<TFormOptions> options;
-    std::unique_ptr<TFormAbout> about;
+    std::optional<MainWindowFixture> windows;
     std::map<QString, int> shown;  // modal showings, by the form's object name
 
     void SetUp() override {
-        qputenv("WARDENFELL_PUBLISHER", publisher.Address().c_str());
         Application()->SetHelpFile(kHelpFile);
         QtWarnings::Seen().clear();
-        main = std::make_unique<TFormMain>();
-        FormMain = main.get();
-        main->SetParamCount(1);  // no start-up timers
-        options = std::make_unique<TFormOptions>();
-        FormOptions = options.get();
-        about = std::make_unique<TFormAbout>();
-        FormAbout = about.get();
+        windows.emplace(MainWindowFixture::kWithDialogs);
         CountModalShowings();
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), kWaitMs));
+        FormMain->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(FormMain, kWaitMs));
     }
     void TearDown() override {
         SetModalAnswer(nullptr);
-        about.reset();
-        options.reset();
-        main.reset();
-        FormMain = nullptr;
-        FormOptions = nullptr;
-        FormAbout = nullptr;
-        qunsetenv("WARDENFELL_PUBLISHER");
+        windows.reset();
     }
 
     // A dialog the actions open counts as shown and closes at once.
@@ -117,14 +99,14 @@ public:  // the tables below reach the fixture
         SetModalAnswer([this](TForm& form) { ++shown[form.objectName()]; });
     }
 
-    QMenu* Menu(const char* name) { return main->findChild<QMenu*>(name); }
+    QMenu* Menu(const char* name) { return FormMain->findChild<QMenu*>(name); }
 
     // Opens a menu of the menu bar with a click on its title, then leaves it
     // with Escape, as an operator who changed their mind does.
     void OpenAndDismissWithMouse(const char* menuName) {
         QMenu* menu = Menu(menuName);
         ASSERT_NE(menu, nullptr) << menuName;
-        QMenuBar* bar = main->menuBar();
+        QMenuBar* bar = FormMain->menuBar();
         XClick(bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).center()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, kWaitMs)) << menuName;
         if (!qEnvironmentVariableIsEmpty("VARNHOLT_X_SCREENSHOTS")) {
@@ -139,13 +121,13 @@ public:  // the tables below reach the fixture
     void OpenAndEscape(const char* actionName) {
         SetModalAnswer(nullptr);
         EscapeNextDialog();
-        main->findChild<QAction*>(actionName)->trigger();
+        FormMain->findChild<QAction*>(actionName)->trigger();
         CountModalShowings();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), kWaitMs));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(FormMain, kWaitMs));
     }
 
     void Focus(const char* name) {
-        auto* control = main->findChild<QWidget*>(name);
+        auto* control = FormMain->findChild<QWidget*>(name);
         ASSERT_NE(control, nullptr) << name;
         control->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(QTest::qWaitFor([&] { return control->hasFocus(); }, kWaitMs)) << name;
@@ -215,7 +197,7 @@ TEST_F(XShortcuts, MenuItemsShowTheShortcutOfTheirAction) {
         {"Tips1", "Tips..."},
     };
     for (const Case& c : cases) {
-        auto* item = main->findChild<QAction*>(c.item);
+        auto* item = FormMain->findChild<QAction*>(c.item);
         ASSERT_NE(item, nullptr) << c.item;
         EXPECT_EQ(item->text(), c.caption) << c.item;
         EXPECT_TRUE(item->shortcut().isEmpty()) << c.item << ": the action holds the one shortcut";
@@ -237,39 +219,26 @@ TEST_F(XShortcuts, F1InTheOptionsDialogOpensThePageTopicOnceWhereverTheFocusIs) 
         {3, "Button3", 3941},
     };
     AppOptions->SetUseProxy(true);
-    options->LoadFromOptions();
-    options->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(options.get(), kWaitMs));
+    FormOptions->LoadFromOptions();
+    FormOptions->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FormOptions, kWaitMs));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
-        options->findChild<QTabWidget*>("PageControlOpt")->setCurrentIndex(c.page);
-        auto* control = options->findChild<QWidget*>(c.control);
-        ASSERT_NE(control, nullptr);
-        control->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return control->hasFocus(); }, kWaitMs));
-        SaveScreenshot(QString("options_page%1_%2").arg(c.page).arg(c.control));
-        help.calls.clear();
-        XKey("F1");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !help.calls.isEmpty(); }, kWaitMs));
-        QCoreApplication::processEvents();
+        FormOptions->findChild<QTabWidget*>("PageControlOpt")->setCurrentIndex(c.page);
+        auto* control = FormOptions->findChild<QWidget*>(c.control);
+        ASSERT_TRUE(PressF1On(control, help, QString("options_page%1_%2").arg(c.page).arg(c.control)));
         EXPECT_EQ(help.calls, QStringList{HelpTopic(c.topic)});
     }
     EXPECT_EQ(QtWarnings::Seen().filter("Ambiguous"), QStringList());
 }
 
 TEST_F(XShortcuts, F1InTheUpdateCheckOpensItsTopicOnce) {
-    TFormCheckForUpdates check(main.get());
+    TFormCheckForUpdates check(FormMain);
     check.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&check, kWaitMs));
     for (const char* name : {"ButtonOK", "ButtonCancel", "ButtonHelp"}) {
         SCOPED_TRACE(name);
-        auto* control = check.findChild<QWidget*>(name);
-        control->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return control->hasFocus(); }, kWaitMs));
-        help.calls.clear();
-        XKey("F1");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !help.calls.isEmpty(); }, kWaitMs));
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(PressF1On(check.findChild<QWidget*>(name), help));
         EXPECT_EQ(help.calls, QStringList{HelpTopic(3501)});
     }
     SaveScreenshot("update_check");

@@ -5,8 +5,7 @@
 #include "action.h"
 #include "application.h"
 #include "form_main.h"
-#include "private_settings.h"
-#include "raw_http_server.h"
+#include "main_window_fixture.h"
 #include "scripted_dialogs.h"
 #include "x_tools.h"
 
@@ -16,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 
 using namespace platform::forms;
 using namespace varnholt;
@@ -50,15 +48,11 @@ private:
 }  // namespace
 
 TEST(XWindowOrder, TheTipDialogStaysOverTheMainWindowWhenTheUpdateCheckOpensOverIt) {
-    PrivateSettings settings;
     ScriptedDialogs dialogs;
-    RawHttpServer publisher("HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\nTrue");
-    qputenv("WARDENFELL_PUBLISHER", publisher.Address().c_str());
-    auto main = std::make_unique<TFormMain>();
-    FormMain = main.get();
-    main->SetParamCount(1);
+    MainWindowFixture windows(MainWindowFixture::kWithDialogs);
+    TFormMain* main = FormMain;
     main->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), kWaitMs));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main, kWaitMs));
 
     QList<WId> stack;
     WId tip = 0, check = 0;
@@ -81,7 +75,4 @@ TEST(XWindowOrder, TheTipDialogStaysOverTheMainWindowWhenTheUpdateCheckOpensOver
     ASSERT_GE(stack.indexOf(main->winId()), 0);
     EXPECT_LT(stack.indexOf(main->winId()), stack.indexOf(tip)) << "the tip sank behind the main window";
     EXPECT_LT(stack.indexOf(tip), stack.indexOf(check));
-    main.reset();
-    FormMain = nullptr;
-    qunsetenv("WARDENFELL_PUBLISHER");
 }

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "recording_help_viewer.h"
+
 namespace {
 
 constexpr int kToolLimitMs = 60000;
@@ -61,6 +63,25 @@ QString RunXTool(const QString& program, const QStringList& args) {
 }
 
 void XKey(const QString& keys) { RunXTool("xdotool", {"key", keys}); }
+
+bool PressF1On(QWidget* control, RecordingHelpViewer& help, const QString& screenshot) {
+    if (!control) {
+        ADD_FAILURE() << "no such control";
+        return false;
+    }
+    control->setFocus(Qt::TabFocusReason);
+    if (!QTest::qWaitFor([&] { return control->hasFocus(); }, kWindowLimitMs)) {
+        ADD_FAILURE() << control->objectName().toStdString() << " never took the focus";
+        return false;
+    }
+    if (!screenshot.isEmpty()) SaveScreenshot(screenshot);
+    help.calls.clear();
+    XKey("F1");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !help.calls.isEmpty(); }, kWindowLimitMs))
+        << "F1 on " << control->objectName().toStdString() << " asked for no help";
+    QCoreApplication::processEvents();
+    return true;
+}
 
 void EscapeFrom(QWidget& window) {
     QPointer<QWidget> open(&window);

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QWidget>
 
+class RecordingHelpViewer;
+
 // Runs an X tool to its end and returns its standard output; a tool that
 // cannot start, fails or outlives a minute fails the running test.
 QString RunXTool(const QString& program, const QStringList& args);
@@ -20,6 +22,11 @@ void XKey(const QString& keys);
 // the running test and is closed by hand: no test waits for ever on a key the
 // window never saw.
 void EscapeFrom(QWidget& window);
+// Gives a control the focus as Tab does, saves a screenshot when named,
+// presses F1 and waits until the help viewer has been asked (clearing what it
+// recorded before). False, failing the running test, when the control is
+// missing or never takes the focus.
+bool PressF1On(QWidget* control, RecordingHelpViewer& help, const QString& screenshot = {});
 // Moves the pointer to a point of the screen and clicks the left button there.
 void XClick(QPoint screenPoint);
 
