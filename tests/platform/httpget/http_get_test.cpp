@@ -28,6 +28,15 @@ std::string Failure(THttpGet& http, const std::string& url) {
     return "<no error>";
 }
 
+// A proxy with credentials at the watch, on libcurl's default proxy port.
+void ThroughProxyAt(const PortWatch& watch, HttpGetRequest& request) {
+    request.ProxyServer = watch.Host();
+    request.ProxyPort = kLibcurlDefaultProxyPort;
+    request.ProxyUsername = "operator";
+    request.ProxyPassword = "s3cret";
+    request.LowSpeedSeconds = 1;
+}
+
 struct RefusedCase {
     const char* name;
     std::function<void(HttpGetRequest&)> set;
@@ -54,11 +63,7 @@ TEST_P(RefusedSetting, FailsTheGetBeforeAnythingIsSent) {
     PortWatch fallback(kLibcurlDefaultProxyPort);
     RawHttpServer origin(RawReply("HTTP/1.1 200 OK", "True"));
     THttpGet http;
-    http.Request.ProxyServer = fallback.Host();
-    http.Request.ProxyPort = kLibcurlDefaultProxyPort;
-    http.Request.ProxyUsername = "operator";
-    http.Request.ProxyPassword = "s3cret";
-    http.Request.LowSpeedSeconds = 1;
+    ThroughProxyAt(fallback, http.Request);
     GetParam().set(http.Request);
     const std::string url = "http://" + origin.Address() + "/download/updverchk.asp";
 
@@ -78,11 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, RefusedSetting, ::testing::ValuesIn(kRefused)
 TEST(RefusedSettingWatch, SeesARequestSentToItsPort) {
     PortWatch fallback(kLibcurlDefaultProxyPort);
     THttpGet http;
-    http.Request.ProxyServer = fallback.Host();
-    http.Request.ProxyPort = kLibcurlDefaultProxyPort;
-    http.Request.ProxyUsername = "operator";
-    http.Request.ProxyPassword = "s3cret";
-    http.Request.LowSpeedSeconds = 1;
+    ThroughProxyAt(fallback, http.Request);
     Failure(http, "http://updates.wardenfell.test/download/updverchk.asp");
     EXPECT_EQ(fallback.Connections(), 1);
     EXPECT_NE(fallback.Received().find("Proxy-Authorization: Basic b3BlcmF0b3I6czNjcmV0\r\n"),
