@@ -58,7 +58,7 @@ void TConnectionAcceptor::Stop() {
 
 void TConnectionAcceptor::Closed(const sockaddr* address) {
     std::lock_guard guard(lock_);
-    --open_;
+    if (open_ > 0) --open_;  // as the per-address count below, never below none
     if (maxPerAddress_ == 0) return;
     auto found = perAddress_.find(AddressKey(address));
     if (found == perAddress_.end()) return;

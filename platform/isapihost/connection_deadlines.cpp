@@ -35,7 +35,11 @@ void TConnectionDeadlines::Entry::Arm(std::chrono::milliseconds after) {
 TConnectionDeadlines::TConnectionDeadlines(std::chrono::milliseconds tick) : tick_(tick) {
     hangUps_ = epoll_create1(EPOLL_CLOEXEC);
     stopFd_ = eventfd(0, EFD_CLOEXEC);
-    if (hangUps_ < 0 || stopFd_ < 0) throw std::runtime_error("cannot make the connection watcher's epoll set");
+    if (hangUps_ < 0 || stopFd_ < 0) {
+        if (hangUps_ >= 0) close(hangUps_);
+        if (stopFd_ >= 0) close(stopFd_);
+        throw std::runtime_error("cannot make the connection watcher's epoll set");
+    }
     platform::isapihost::Watch(hangUps_, stopFd_, kStopId, EPOLLIN);
     watcher_ = std::thread([this] { Watch(); });
 }

@@ -13,7 +13,6 @@ namespace platform::registry {
 
 namespace {
 
-constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 int HexDigit(char c) {
@@ -75,8 +74,8 @@ public:
         size_t first = SkipBlankLines(0);
         if (first == lines_.size())
             return {};  // an empty file holds no keys
-        if (TrimRight(lines_[first], kBlanksAndBreaks) != kHeader)
-            Fail(first, "the first line must be \"" + std::string(kHeader) + "\"");
+        if (TrimRight(lines_[first], kBlanksAndBreaks) != kRegFileHeader)
+            Fail(first, "the first line must be \"" + std::string(kRegFileHeader) + "\"");
         if (lines_[first].ends_with("\n"))
             file_.lineEnd = lines_[first].ends_with("\r\n") ? "\r\n" : "\n";
         Keep(0, first);

@@ -13,6 +13,9 @@
 
 namespace platform::registry {
 
+// The first line of every file of the format.
+inline constexpr std::string_view kRegFileHeader = "Windows Registry Editor Version 5.00";
+
 // One stretch of a registry file's text, with its line ends, as it stood.
 struct RegFilePart {
     enum class Kind {

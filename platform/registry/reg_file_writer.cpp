@@ -15,7 +15,6 @@ namespace platform::registry {
 
 namespace {
 
-constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 constexpr size_t kLineWidth = 80;  // where the registry editor wraps hex data
 
 using Kind = RegFilePart::Kind;
@@ -115,11 +114,7 @@ std::string KeyLine(const RegKey& key, std::string_view rootName) {
 bool IsBlankLine(std::string_view text) { return text.find_first_not_of(kBlanksAndBreaks) == std::string_view::npos; }
 
 std::string FoldedName(std::string_view keyPath, std::string_view valueName) {
-    std::string folded = std::string(keyPath) + '\0' + std::string(valueName);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return folded;
+    return LowerCase(keyPath) + '\0' + LowerCase(valueName);
 }
 
 bool SameKey(const RegFilePart& part, const RegKey& key) {
@@ -136,7 +131,7 @@ public:
 
     std::string Run() {
         if (read_.parts.empty())
-            out_ = std::string(kHeader) + lineEnd_;
+            out_ = std::string(kRegFileHeader) + lineEnd_;
         const size_t end = EndOfContent();
         for (size_t i = 0; i < end; ++i) {
             WritePart(i);
