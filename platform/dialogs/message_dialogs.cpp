@@ -76,7 +76,11 @@ QString WithLongWordsBreakable(const QString& text, const QFontMetrics& metrics,
         if (metrics.horizontalAdvance(found) <= widest) {
             result += found;
         } else {
-            for (QChar c : found) result += QString(c) + QChar(0x200B);
+            // Never between the halves of a surrogate pair.
+            for (QChar c : found) {
+                result += c;
+                if (!c.isHighSurrogate()) result += QChar(0x200B);
+            }
             result.chop(1);
         }
         done = match.capturedEnd();

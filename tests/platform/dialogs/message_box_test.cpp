@@ -57,6 +57,7 @@ const BoxCase kLong[] = {
     {"a word of 300 digits alone", QString(300, '9')},
     {"a long address among words",
      "Cannot reach http://" + QString(200, 'a') + ".example/tollmere.dll/soap/ITollmereService now."},
+    {"a word of characters beyond the basic plane", QString::fromUtf8("\xF0\x9D\x90\x80").repeated(150)},
 };
 
 TEST(MessageBox, ALongWordWrapsInsideTheScreen) {
@@ -68,6 +69,7 @@ TEST(MessageBox, ALongWordWrapsInsideTheScreen) {
         EXPECT_GE(shown.frame.left(), shown.screen.left());
         EXPECT_LE(shown.frame.right(), shown.screen.right());
         EXPECT_EQ(QString(shown.labelText).remove(kBreak), c.text);
+        EXPECT_TRUE(QStringView(shown.labelText).isValidUtf16());
         EXPECT_TRUE(shown.allTextFits);
     }
 }
