@@ -98,11 +98,13 @@ std::unique_ptr<TDatabaseConfig> TTollmereServiceImpl::SetDatabaseConfig(const s
         }
         TTollmereDM& dm = GetDM();
         std::string candidate = NewConnectionString;
+        // Of a key named twice the connection takes the last, which an operator
+        // reading the stored string may overlook, whatever the type (the
+        // folder's prefix refuses it for Access).
         if (NewDataSourceType == zkdstAccess)
             candidate = PrefixDataSource(candidate, dm.GetModuleFolder());
-        // Of a key named twice the connection takes the last, which an operator
-        // reading the stored string may overlook, whatever the type.
-        RequireEachKeyOnce(candidate);
+        else
+            RequireEachKeyOnce(candidate);
 
         Reconnect(dm.ADOConnection1, candidate);
         if (!dm.ADOConnection1.Connected()) {

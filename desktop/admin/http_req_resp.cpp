@@ -261,12 +261,7 @@ void THTTPReqResp::Connect(bool open) {
     char* caInfo = nullptr;
     curl_easy_getinfo(curl_, CURLINFO_CAINFO, &caInfo);
     defaultCAInfo_ = caInfo ? caInfo : "";
-    try {
-        SetSessionOptions();
-    } catch (...) {
-        Connect(false);  // a half-set session must not serve the next call
-        throw;
-    }
+    SetSessionOptions();
 }
 
 void THTTPReqResp::SetSessionOptions() {
@@ -446,8 +441,8 @@ void THTTPReqResp::Receive(const HttpAnswer& answer, std::string& response) {
 }
 
 void THTTPReqResp::Execute(std::string_view envelope, std::string& response) {
-    Connect(true);
     try {
+        Connect(true);  // a session failing here, half set, is dropped below
         HttpAnswer answer;
         Perform(true, envelope, answer);
         Receive(answer, response);
@@ -459,8 +454,8 @@ void THTTPReqResp::Execute(std::string_view envelope, std::string& response) {
 
 void THTTPReqResp::Get(std::string& response) {
     if (url_.empty()) throw Exception("No URL was specified for 'GET'");
-    Connect(true);
     try {
+        Connect(true);  // a session failing here, half set, is dropped below
         HttpAnswer answer;
         Perform(false, {}, answer);
         Receive(answer, response);

@@ -9,30 +9,37 @@ namespace varnholt::admin {
 
 namespace {
 
-// Indexes into THTTPRIO::CallNames(), one per method.
-enum Call : size_t {
-    kTestDatabaseConfig, kSetDatabaseConfig, kAnAdminExists, kGetAllAdministrators, kGetSessionIDLogIn,
-    kTerminateSession, kRenewSession, kAddTollmereUserRecord, kEditTollmereUserRecord, kDeleteTollmereUserRecord,
-    kGetTollmereUserRecord, kPingService
-};
+// Each method names its operation by one of these, so a name checked at start
+// is the name it calls.
+constexpr std::string_view kTestDatabaseConfig = "TestDatabaseConfig";
+constexpr std::string_view kSetDatabaseConfig = "SetDatabaseConfig";
+constexpr std::string_view kAnAdminExists = "AnAdminExists";
+constexpr std::string_view kGetAllAdministrators = "GetAllAdministrators";
+constexpr std::string_view kGetSessionIDLogIn = "GetSessionIDLogIn";
+constexpr std::string_view kTerminateSession = "TerminateSession";
+constexpr std::string_view kRenewSession = "RenewSession";
+constexpr std::string_view kAddTollmereUserRecord = "AddTollmereUserRecord";
+constexpr std::string_view kEditTollmereUserRecord = "EditTollmereUserRecord";
+constexpr std::string_view kDeleteTollmereUserRecord = "DeleteTollmereUserRecord";
+constexpr std::string_view kGetTollmereUserRecord = "GetTollmereUserRecord";
+constexpr std::string_view kPingService = "PingService";
 
 }  // namespace
 
 const std::array<std::string_view, 12>& THTTPRIO::CallNames() {
     static constexpr std::array<std::string_view, 12> names = {
-        "TestDatabaseConfig",    "SetDatabaseConfig",      "AnAdminExists",           "GetAllAdministrators",
-        "GetSessionIDLogIn",     "TerminateSession",       "RenewSession",            "AddTollmereUserRecord",
-        "EditTollmereUserRecord", "DeleteTollmereUserRecord", "GetTollmereUserRecord", "PingService"};
+        kTestDatabaseConfig, kSetDatabaseConfig,     kAnAdminExists,          kGetAllAdministrators,
+        kGetSessionIDLogIn,  kTerminateSession,      kRenewSession,           kAddTollmereUserRecord,
+        kEditTollmereUserRecord, kDeleteTollmereUserRecord, kGetTollmereUserRecord, kPingService};
     return names;
 }
 
 THTTPRIO::THTTPRIO() : iface_(RegisterTollmereClient()) {
     CheckTollmereOperationNames(CallNames(), "THTTPRIO");
-    for (size_t i = 0; i < calls_.size(); ++i) calls_[i] = &iface_.Operation(CallNames()[i]);
 }
 
-SoapValue THTTPRIO::Invoke(size_t call, const std::vector<SoapValue>& args) {
-    const OperationInfo& op = *calls_[call];
+SoapValue THTTPRIO::Invoke(std::string_view name, const std::vector<SoapValue>& args) {
+    const OperationInfo& op = iface_.Operation(name);
     std::string request = WriteRequest(iface_, op, args);
     http_.BeforeExecute(iface_.soapActionPattern, op.name);
     std::string answer;

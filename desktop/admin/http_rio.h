@@ -50,11 +50,10 @@ public:
     static const std::array<std::string_view, 12>& CallNames();
 
 private:
-    // One round trip of CallNames()[call]; faults raise ERemotableException with the faultstring.
-    platform::soap::SoapValue Invoke(size_t call, const std::vector<platform::soap::SoapValue>& args);
+    // One round trip of the operation `name`; faults raise ERemotableException with the faultstring.
+    platform::soap::SoapValue Invoke(std::string_view name, const std::vector<platform::soap::SoapValue>& args);
 
     const platform::soap::InterfaceInfo& iface_;
-    std::array<const platform::soap::OperationInfo*, 12> calls_{};
     THTTPReqResp http_;
 };
 

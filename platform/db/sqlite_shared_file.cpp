@@ -97,7 +97,10 @@ void SqliteSharedFile::Write(sqlite3* db, const std::function<void(sqlite3*)>& w
         }
         if (queueMoved_.wait_until(lock, mine.deadline) != std::cv_status::timeout || mine.done) continue;
         auto queued = std::find(queue_.begin(), queue_.end(), &mine);
-        if (queued == queue_.end()) continue;  // taken into a commit already: wait for it
+        if (queued == queue_.end()) {  // taken into a commit already: its answer comes with it
+            queueMoved_.wait(lock, [&] { return mine.done; });
+            continue;
+        }
         queue_.erase(queued);
         throw EDatabaseError("Cannot write to database file '" + path_ + "': other writers held it for " +
                              std::to_string(waitSeconds.count()) + " s");

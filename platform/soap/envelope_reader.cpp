@@ -68,7 +68,7 @@ void ParseEnvelope(std::string_view text, ParsedEnvelope& out) {
 }
 
 int32_t ParseInt(const std::string& text) {
-    std::string t(Trim(text, kBlanksAndBreaks));
+    const std::string_view t = Trim(text, kBlanksAndBreaks);
     const char* begin = t.data();
     if (!t.empty() && t[0] == '+') ++begin;
     int32_t value = 0;
@@ -79,14 +79,14 @@ int32_t ParseInt(const std::string& text) {
 }
 
 bool ParseBool(const std::string& text) {
-    std::string t(Trim(text, kBlanksAndBreaks));
+    const std::string_view t = Trim(text, kBlanksAndBreaks);
     if (SameText(t, "true") || t == "1") return true;
     if (SameText(t, "false") || t == "0") return false;
     throw ESoapError("'" + text + "' is not a valid boolean value");
 }
 
 int ParseEnum(const std::string& text, const EnumInfo& info) {
-    std::string t(Trim(text, kBlanksAndBreaks));
+    const std::string_view t = Trim(text, kBlanksAndBreaks);
     for (size_t i = 0; i < info.names.size(); ++i)
         if (SameText(info.names[i], t)) return static_cast<int>(i);
     throw ESoapError("'" + text + "' is not a valid " + info.name + " value");
