@@ -1,5 +1,7 @@
 // The loadable module tollmere.so: its load-time work and the three ISAPI
-// exports, each handing over to the application's thread pool.
+// exports, each handing over to the application's thread pool, and the one
+// test hook.
+#include "datetime.h"
 #include "isapi_application.h"
 #include "isapi_exports.h"
 #include "tollmere_invoker.h"
@@ -40,6 +42,13 @@ DWORD HttpExtensionProc(EXTENSION_CONTROL_BLOCK* ecb) {
 
 BOOL TerminateExtension(DWORD flags) {
     return IsapiTerminateExtension(flags);
+}
+
+// The module keeps a date-time library of its own, out of a test program's
+// reach: a test that loads the module hands it its clock here, so that pinning
+// that clock moves the service's sessions too. No web server calls it.
+void TEST_UseClock(platform::datetime::TUtcClock clock) {
+    platform::datetime::UseClock(clock);
 }
 
 }  // extern "C"

@@ -1,12 +1,8 @@
 #include "datetime.h"
 
-#include <unistd.h>
-
-#include <charconv>
+#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <stdexcept>
 #include <string>
@@ -68,24 +64,16 @@ TDateTime FromTotalMs(int64_t total) {
     return day >= 0 ? static_cast<double>(day) + frac : static_cast<double>(day) - frac;
 }
 
-// The pinned clock lives in the process's environment, as "<pid>:<value>",
-// rather than in this library: the program and every module it loads link their
-// own copy of it, and all of them read the one environment. The pid keeps a
-// child process started by a test on the real clock.
-constexpr const char* kTestClockVariable = "TOLLMERE_TEST_CLOCK";
-
-std::optional<TDateTime> PinnedClock() {
-    const char* text = std::getenv(kTestClockVariable);
-    if (!text || !*text) return std::nullopt;
-    const char* end = text + std::strlen(text);
-    long long pid = 0;
-    auto [rest, error] = std::from_chars(text, end, pid);
-    if (error != std::errc() || rest == end || *rest != ':' || pid != getpid()) return std::nullopt;
-    TDateTime value = 0;
-    auto parsed = std::from_chars(rest + 1, end, value);
-    if (parsed.ec != std::errc() || parsed.ptr != end) return std::nullopt;
-    return value;
+TDateTime SystemUTC() {
+    auto now = std::chrono::system_clock::now().time_since_epoch();
+    return UnixMsToDateTime(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
+
+// This copy's clock. Both are atomics, so a test may move them while other
+// threads read the time.
+std::atomic<TDateTime> pinnedUTC{0};
+TDateTime PinnedUTC() { return pinnedUTC.load(); }
+std::atomic<TUtcClock> clockInUse{&SystemUTC};
 
 int64_t LocalOffsetMs(int64_t unixMs) {
     std::time_t t = static_cast<std::time_t>(unixMs / 1000);
@@ -127,12 +115,7 @@ int64_t DateTimeToUnixMs(TDateTime value) {
     return ToTotalMs(value) - kUnixEpochDay * kMsPerDay;
 }
 
-TDateTime NowUTC() {
-    if (std::optional<TDateTime> pinned = PinnedClock())
-        return *pinned;
-    auto now = std::chrono::system_clock::now().time_since_epoch();
-    return UnixMsToDateTime(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
-}
+TDateTime NowUTC() { return clockInUse.load()(); }
 
 TDateTime NowLocal() {
     int64_t utc = DateTimeToUnixMs(NowUTC());
@@ -140,17 +123,11 @@ TDateTime NowLocal() {
 }
 
 void SetTestClock(std::optional<TDateTime> utc) {
-    if (!utc) {
-        // Emptied, not removed: the entry stays where readers on other threads find it.
-        if (std::getenv(kTestClockVariable)) setenv(kTestClockVariable, "", 1);
-        return;
-    }
-    char text[64];
-    char* end = std::to_chars(text, text + sizeof text - 1, static_cast<long long>(getpid())).ptr;
-    *end++ = ':';
-    end = std::to_chars(end, text + sizeof text - 1, *utc).ptr;
-    *end = '\0';
-    setenv(kTestClockVariable, text, 1);
+    if (!utc) return UseClock(nullptr);
+    pinnedUTC.store(*utc);
+    clockInUse.store(&PinnedUTC);
 }
+
+void UseClock(TUtcClock clock) { clockInUse.store(clock ? clock : &SystemUTC); }
 
 }  // namespace platform::datetime

@@ -1,6 +1,7 @@
 // Date-time values as the service stores them: days since 1899-12-30 00:00 as a
 // double, the fraction being the time of day (2000-01-01 is 36526.0), and the
-// clock that says what "now" is. Tests may pin UTC now with SetTestClock.
+// clock that says what "now" is: the system's, unless a test pins it or hands
+// in a clock of its own.
 #pragma once
 
 #include <cstdint>
@@ -24,13 +25,23 @@ DateTimeFields DecodeDateTime(TDateTime value);
 TDateTime UnixMsToDateTime(int64_t unixMs);
 int64_t DateTimeToUnixMs(TDateTime value);
 
+// Read from this copy of the library's clock: the program and every module
+// it loads each link a copy of their own.
 TDateTime NowUTC();
 TDateTime NowLocal();
 
-// Pins the value NowUTC returns (and NowLocal, shifted by the local offset),
-// for every thread of the process and every module loaded into it, each
-// holding its own copy of this library; std::nullopt returns to the real clock.
-// A test-only seam: the service and Varnholt never call it.
+// A source of UTC now.
+using TUtcClock = TDateTime (*)();
+
+// Test seams: the service and Varnholt never call them. Both may be called
+// while other threads read the time.
+//
+// Pins the value NowUTC returns (and NowLocal, shifted by the local offset)
+// for every thread, and for every module handed this copy's NowUTC (UseClock);
+// std::nullopt returns to the system's clock.
 void SetTestClock(std::optional<TDateTime> utc);
+// Makes NowUTC answer what `clock` answers: a module's copy follows the test
+// program's clock when handed its NowUTC. nullptr returns to the system's clock.
+void UseClock(TUtcClock clock);
 
 }  // namespace platform::datetime

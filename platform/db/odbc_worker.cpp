@@ -4,16 +4,17 @@
 #include <deque>
 #include <mutex>
 
+#include "thread_annotations.h"
+
 namespace platform::db {
 
 // Shared with the thread, which may outlive the worker object.
 struct OdbcWorker::State {
     std::mutex lock;
     std::condition_variable changed;
-    // State below is protected by lock.
-    std::deque<std::function<void()>> queue;
-    bool stopping = false;
-    bool gaveUp = false;  // a caller stopped waiting for a call that still runs
+    std::deque<std::function<void()>> queue GUARDED_BY(lock);
+    bool stopping GUARDED_BY(lock) = false;
+    bool gaveUp GUARDED_BY(lock) = false;  // a caller stopped waiting for a call that still runs
 };
 
 OdbcWorker::OdbcWorker() : state_(std::make_shared<State>()), thread_([state = state_] { Serve(state); }) {}
@@ -38,8 +39,9 @@ void OdbcWorker::Post(std::function<void()> work) {
     state_->changed.notify_all();
 }
 
-void OdbcWorker::Run(const std::string& what, int seconds, std::function<void()> work) {
-    struct Outcome {
+// Waits through std::unique_lock, which the lock analysis cannot follow.
+void OdbcWorker::Run(const std::string& what, int seconds, std::function<void()> work) NO_THREAD_SAFETY_ANALYSIS {
+    struct Outcome {  // guarded by state_->lock
         bool done = false;
         std::exception_ptr error;
     };
@@ -74,10 +76,12 @@ void OdbcWorker::Run(const std::string& what, int seconds, std::function<void()>
     if (outcome->error) std::rethrow_exception(outcome->error);
 }
 
-void OdbcWorker::Serve(const std::shared_ptr<State>& state) {
+// Waits through std::unique_lock, which the lock analysis cannot follow.
+void OdbcWorker::Serve(const std::shared_ptr<State>& state) NO_THREAD_SAFETY_ANALYSIS {
     std::unique_lock<std::mutex> lock(state->lock);
+    auto called = [&]() REQUIRES(state->lock) { return !state->queue.empty() || state->stopping; };
     for (;;) {
-        state->changed.wait(lock, [&] { return !state->queue.empty() || state->stopping; });
+        state->changed.wait(lock, called);
         if (state->queue.empty()) return;
         std::function<void()> work = std::move(state->queue.front());
         state->queue.pop_front();

@@ -30,7 +30,7 @@ std::shared_ptr<SqliteSharedFile> SqliteSharedFile::For(const std::string& path)
     // keeps its inode from being reused, so the pair names one file for as long
     // as an entry holds connections to it.
     static std::mutex lock;
-    static std::map<std::pair<dev_t, ino_t>, std::shared_ptr<SqliteSharedFile>> files;
+    static std::map<std::pair<dev_t, ino_t>, std::shared_ptr<SqliteSharedFile>> files;  // guarded by lock
     std::lock_guard<std::mutex> guard(lock);
     for (auto it = files.begin(); it != files.end();) {
         const bool unused = it->second.use_count() == 1;
@@ -73,8 +73,9 @@ void SqliteSharedFile::GiveBack(sqlite3* db) {
     sqlite3_close_v2(db);
 }
 
+// Waits through std::unique_lock, which the lock analysis cannot follow.
 void SqliteSharedFile::Write(sqlite3* db, const std::function<void(sqlite3*)>& write,
-                             std::chrono::steady_clock::time_point& deadline) {
+                             std::chrono::steady_clock::time_point& deadline) NO_THREAD_SAFETY_ANALYSIS {
     Ticket mine{&write, nullptr, false, deadline};
     const auto waitSeconds = std::chrono::round<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
     std::unique_lock<std::mutex> lock(queueLock_);

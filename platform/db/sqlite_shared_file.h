@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "thread_annotations.h"
+
 namespace platform::db {
 
 class SqliteSharedFile {
@@ -53,8 +55,8 @@ public:
 private:
     struct Ticket {
         const std::function<void(sqlite3*)>* write;
-        std::exception_ptr error;
-        bool done = false;
+        std::exception_ptr error;  // set by the committing writer before `done`
+        bool done = false;         // guarded by queueLock_
         std::chrono::steady_clock::time_point deadline;
     };
     static void CommitTogether(sqlite3* db, const std::vector<Ticket*>& batch);
@@ -71,11 +73,11 @@ private:
     ino_t inode_;
     std::mutex queueLock_;
     std::condition_variable queueMoved_;
-    std::deque<Ticket*> queue_;
-    bool committing_ = false;
+    std::deque<Ticket*> queue_ GUARDED_BY(queueLock_);
+    bool committing_ GUARDED_BY(queueLock_) = false;
     std::mutex idleLock_;
-    std::vector<sqlite3*> idle_;
-    std::chrono::steady_clock::time_point lastUse_;
+    std::vector<sqlite3*> idle_ GUARDED_BY(idleLock_);
+    std::chrono::steady_clock::time_point lastUse_ GUARDED_BY(idleLock_);
 };
 
 }  // namespace platform::db

@@ -17,6 +17,8 @@
 #include <system_error>
 #include <thread>
 
+#include "thread_annotations.h"
+
 namespace platform::debugout {
 
 namespace {
@@ -98,7 +100,7 @@ public:
             mark = ++marksSent_;
         }
         std::unique_lock guard(markLock_);
-        markSeen_.wait(guard, [&] { return marksSeen_ >= mark; });
+        markSeen_.wait(guard, [&]() REQUIRES(markLock_) { return marksSeen_ >= mark; });
     }
 
 private:
@@ -135,17 +137,17 @@ private:
     }
 
     std::mutex lock_;  // serialises the listener's calls and its replacement
-    DebugOutputListener listener_;
+    DebugOutputListener listener_ GUARDED_BY(lock_);
     // Read without the lock: with nobody listening, which is the rule in
     // production, busy threads writing their traces do not queue on it.
     std::atomic<bool> attached_{false};
     int readEnd_ = -1;
     int sendEnd_ = -1;
     std::mutex sendLock_;  // marks numbered in the order they are sent
-    uint64_t marksSent_ = 0;
+    uint64_t marksSent_ GUARDED_BY(sendLock_) = 0;
     std::mutex markLock_;
     std::condition_variable markSeen_;
-    uint64_t marksSeen_ = 0;
+    uint64_t marksSeen_ GUARDED_BY(markLock_) = 0;
 };
 
 }  // namespace

@@ -71,6 +71,7 @@ public:
     }
 
 private:
+    // Both guarded by the pool's lock, which its owner holds.
     std::vector<Sleeper*> idle_;  // the last one went idle last
     int waking_ = 0;              // released, not yet back under the lock
 };

@@ -4,11 +4,13 @@
 
 #include <pthread.h>
 
+#include "thread_annotations.h"
+
 namespace platform::idlestack {
 
 // A sleep and a wake-up in the kernel cost far more than the queue's work
 // under the lock; glibc's adaptive mutex spins for about that long first.
-class PoolMutex {
+class CAPABILITY("mutex") PoolMutex {
 public:
     PoolMutex() {
         pthread_mutexattr_t attributes;
@@ -21,9 +23,9 @@ public:
     PoolMutex(const PoolMutex&) = delete;
     PoolMutex& operator=(const PoolMutex&) = delete;
 
-    void lock() { pthread_mutex_lock(&mutex_); }
-    bool try_lock() { return pthread_mutex_trylock(&mutex_) == 0; }
-    void unlock() { pthread_mutex_unlock(&mutex_); }
+    void lock() ACQUIRE() { pthread_mutex_lock(&mutex_); }
+    bool try_lock() TRY_ACQUIRE(true) { return pthread_mutex_trylock(&mutex_) == 0; }
+    void unlock() RELEASE() { pthread_mutex_unlock(&mutex_); }
 
 private:
     pthread_mutex_t mutex_;

@@ -12,6 +12,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include "thread_annotations.h"
+
 namespace platform::isapihost {
 
 class TConnectionAcceptor {
@@ -43,9 +45,8 @@ private:
     HandOver handOver_;
     int stopFd_;
     std::mutex lock_;
-    // State below is protected by lock_.
-    unsigned open_ = 0;
-    std::unordered_map<std::string, unsigned> perAddress_;  // open connections by client address
+    unsigned open_ GUARDED_BY(lock_) = 0;
+    std::unordered_map<std::string, unsigned> perAddress_ GUARDED_BY(lock_);  // open connections by client address
     std::thread thread_;
 };
 

@@ -11,6 +11,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include "thread_annotations.h"
+
 namespace platform::isapihost {
 
 class TConnectionDeadlines {
@@ -31,7 +33,7 @@ public:
         int fd_;
         uint64_t id_;  // names the entry in the watcher's epoll set, where a pointer might be reused
         std::atomic<int64_t> deadline_{0};  // steady-clock milliseconds, 0 = none
-        bool clientClosed_ = false;         // under the registry's lock
+        bool clientClosed_ = false;         // guarded by the registry's lock_
     };
 
     // `tick`: how often the watcher looks, the precision of every deadline.
@@ -46,17 +48,16 @@ public:
 
 private:
     void Watch();
-    void Sweep();
-    void ClientClosed(uint64_t id);
+    void Sweep() REQUIRES(lock_);
+    void ClientClosed(uint64_t id) REQUIRES(lock_);
     static void PassOnClose(const Entry& entry);
 
     std::chrono::milliseconds tick_;
     int hangUps_;  // epoll set of every connection's socket, for the client's close
     int stopFd_;   // in that set too, under id 0
     std::mutex lock_;
-    // State below is protected by lock_.
-    std::unordered_map<uint64_t, Entry*> entries_;
-    uint64_t nextId_ = 1;
+    std::unordered_map<uint64_t, Entry*> entries_ GUARDED_BY(lock_);
+    uint64_t nextId_ GUARDED_BY(lock_) = 1;
     std::thread watcher_;
 };
 

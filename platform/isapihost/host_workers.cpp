@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include "idle_stack.h"
+#include "thread_annotations.h"
 
 #include <condition_variable>
 #include <deque>
@@ -15,12 +16,13 @@ namespace platform::isapihost {
 struct TIsapiHostWorkers::State {
     PoolMutex lock;
     std::condition_variable_any ended;
-    std::deque<std::function<void()>> jobs;
-    IdleStack idle;
-    int running = 0;
-    bool stopping = false;
+    std::deque<std::function<void()>> jobs GUARDED_BY(lock);
+    IdleStack idle GUARDED_BY(lock);
+    int running GUARDED_BY(lock) = 0;
+    bool stopping GUARDED_BY(lock) = false;
 
-    void Work() {
+    // Waits through std::unique_lock, which the lock analysis cannot follow.
+    void Work() NO_THREAD_SAFETY_ANALYSIS {
         pthread_setname_np(pthread_self(), "isapi-worker");
         IdleStack::Sleeper self;
         for (;;) {
@@ -63,14 +65,16 @@ void TIsapiHostWorkers::Post(std::function<void()> job) {
     Wake(sleeper);
 }
 
-void TIsapiHostWorkers::Stop(std::chrono::milliseconds wait) {
+// Waits through std::unique_lock, which the lock analysis cannot follow.
+void TIsapiHostWorkers::Stop(std::chrono::milliseconds wait) NO_THREAD_SAFETY_ANALYSIS {
     bool allEnded;
     {
         std::unique_lock guard(state_->lock);
         if (threads_.empty()) return;
         state_->stopping = true;
         state_->idle.ReleaseAll();
-        allEnded = state_->ended.wait_for(guard, wait, [this] { return state_->running == 0; });
+        auto allIdle = [this]() REQUIRES(state_->lock) { return state_->running == 0; };
+        allEnded = state_->ended.wait_for(guard, wait, allIdle);
     }
     for (auto& thread : threads_) {
         if (allEnded) thread.join();

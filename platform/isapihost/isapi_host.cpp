@@ -28,6 +28,7 @@
 #include "listen_socket.h"
 #include "request_head_check.h"
 #include "server_variables.h"
+#include "thread_annotations.h"
 
 using namespace platform::sysutils;
 
@@ -45,6 +46,7 @@ struct TIsapiHost::Exchange {
     std::atomic<DWORD> status{HSE_STATUS_PENDING};  // what HttpExtensionProc answered, when not pending
     std::atomic<bool> resumed{false};
     bool abandoned = false;  // never reached the module, or it never ended the session; set before the resumption
+    // Guarded by the lock of the shard of InFlight that lists the request.
     Exchange* previous = nullptr;  // in the list of waiting requests
     Exchange* next = nullptr;
     bool listed = false;
@@ -84,7 +86,8 @@ public:
         std::shared_lock daemonRuns(daemon_);
         if (!sealed_) MHD_resume_connection(exchange.connection);
     }
-    void Close() {
+    // Holds every shard's lock at once, which the lock analysis cannot follow.
+    void Close() NO_THREAD_SAFETY_ANALYSIS {
         for (Shard& shard : shards_) shard.lock.lock();
         closed_ = true;
         for (Shard& shard : shards_) shard.lock.unlock();
@@ -112,7 +115,7 @@ public:
 private:
     struct Shard {
         std::mutex lock;
-        Exchange* head = nullptr;
+        Exchange* head GUARDED_BY(lock) = nullptr;
     };
     static constexpr size_t kShards = 16;
 
@@ -130,9 +133,9 @@ private:
     }
 
     std::array<Shard, kShards> shards_;
-    bool closed_ = false;  // written under every shard's lock
+    bool closed_ = false;  // written under every shard's lock, read under one
     std::shared_mutex daemon_;
-    bool sealed_ = false;
+    bool sealed_ = false;  // guarded by daemon_
 };
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "isapi.h"
 #include "server_variables.h"
+#include "thread_annotations.h"
 
 namespace platform::isapihost {
 
@@ -51,10 +52,10 @@ private:
     EXTENSION_CONTROL_BLOCK ecb_{};
 
     std::mutex lock_;
-    bool done_ = false;
-    std::function<void()> ended_;
-    std::shared_ptr<TIsapiRequest> self_;  // held from BeginSession to the end of the session
-    Answer answer_;
+    bool done_ GUARDED_BY(lock_) = false;
+    std::function<void()> ended_ GUARDED_BY(lock_);
+    std::shared_ptr<TIsapiRequest> self_ GUARDED_BY(lock_);  // held from BeginSession to the end of the session
+    Answer answer_ GUARDED_BY(lock_);
 };
 
 }  // namespace platform::isapihost

@@ -10,6 +10,7 @@
 #include "isapi_application.h"
 #include "isapi_thread_pool.h"
 #include "path_pattern.h"
+#include "thread_annotations.h"
 
 using namespace platform::sysutils;
 
@@ -26,7 +27,7 @@ std::string ReadExecutablePath() {
 const bool hostIsHttpd = IsHttpdHostPath(ReadExecutablePath());
 
 std::mutex poolLock;
-std::shared_ptr<TISAPIThreadPool> pool;  // shared: a request may hold it while it stops
+std::shared_ptr<TISAPIThreadPool> pool GUARDED_BY(poolLock);  // shared: a request may hold it while it stops
 
 std::shared_ptr<TISAPIThreadPool> CurrentPool() {
     std::lock_guard guard(poolLock);

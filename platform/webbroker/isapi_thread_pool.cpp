@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include "idle_stack.h"
+#include "thread_annotations.h"
 
 #include <condition_variable>
 #include <deque>
@@ -21,10 +22,10 @@ thread_local bool onPoolThread = false;
 struct TISAPIThreadPool::State {
     PoolMutex lock;
     std::condition_variable_any ended;
-    std::deque<EXTENSION_CONTROL_BLOCK*> queue;  // nullptr: stop message
-    IdleStack idle;
-    int running = 0;
-    Handler handler;
+    std::deque<EXTENSION_CONTROL_BLOCK*> queue GUARDED_BY(lock);  // nullptr: stop message
+    IdleStack idle GUARDED_BY(lock);
+    int running GUARDED_BY(lock) = 0;
+    Handler handler;  // set before the threads start
 };
 
 namespace {
@@ -44,11 +45,11 @@ TISAPIThreadPool::~TISAPIThreadPool() { Stop(); }
 
 bool TISAPIThreadPool::OnPoolThread() { return onPoolThread; }
 
-// Called with the state's lock held.
-void TISAPIThreadPool::Start() {
+void TISAPIThreadPool::Start() REQUIRES(state_->lock) {
     started_ = true;
     for (int i = 0; i < limits_.threads; ++i) {
-        threads_.emplace_back([state = state_] {
+        // Waits through std::unique_lock, which the lock analysis cannot follow.
+        threads_.emplace_back([state = state_]() NO_THREAD_SAFETY_ANALYSIS {
             onPoolThread = true;
             pthread_setname_np(pthread_self(), "isapi-pool");
             IdleStack::Sleeper self;
@@ -112,7 +113,8 @@ bool TISAPIThreadPool::Stop() {
     bool allEnded;
     {
         std::unique_lock guard(state_->lock);
-        allEnded = state_->ended.wait_for(guard, limits_.stopWait, [&] { return state_->running == 0; });
+        auto allIdle = [&]() REQUIRES(state_->lock) { return state_->running == 0; };
+        allEnded = state_->ended.wait_for(guard, limits_.stopWait, allIdle);
     }
     for (auto& thread : threads_) {
         if (allEnded) thread.join();

@@ -44,6 +44,7 @@ private:
 
     Limits limits_;
     std::shared_ptr<State> state_;
+    // Guarded by state_->lock until stopped_ is set; Stop alone uses them then.
     std::vector<std::thread> threads_;
     bool started_ = false;
     bool stopped_ = false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pool_mutex.h"
+#include "thread_annotations.h"
 #include "web_module.h"
 
 namespace platform::webbroker {
@@ -39,12 +40,12 @@ public:
 
 private:
     mutable idlestack::PoolMutex lock_;
-    std::unique_ptr<std::type_index> type_;
-    TWebModuleFactory factory_;
-    std::vector<std::unique_ptr<TWebModule>> idle_;
-    int active_ = 0;
-    int maxConnections_ = kDefaultMaxConnections;
-    bool cacheConnections_ = true;
+    std::unique_ptr<std::type_index> type_ GUARDED_BY(lock_);
+    TWebModuleFactory factory_ GUARDED_BY(lock_);
+    std::vector<std::unique_ptr<TWebModule>> idle_ GUARDED_BY(lock_);
+    int active_ GUARDED_BY(lock_) = 0;
+    int maxConnections_ GUARDED_BY(lock_) = kDefaultMaxConnections;
+    bool cacheConnections_ GUARDED_BY(lock_) = true;
 };
 
 }  // namespace platform::webbroker

@@ -73,8 +73,10 @@ TEST(Deliverables, NameOnlySystemLibrariesAndSearchNoFolderOfTheirOwn) {
 }
 
 // The layers linked into the module stay its own: a host or another module
-// loaded beside it binds to nothing but the extension's three entry points.
-TEST(Deliverables, TheModuleExportsOnlyTheExtensionEntryPoints) {
+// loaded beside it binds to nothing but the extension's three entry points
+// and the hook by which a test hands the module its clock.
+TEST(Deliverables, TheModuleExportsOnlyTheExtensionEntryPointsAndItsTestHook) {
     EXPECT_EQ(ExportedNames(fs::path(TOLLMERE_BIN_DIR) / "tollmere.so"),
-              (std::vector<std::string>{"GetExtensionVersion", "HttpExtensionProc", "TerminateExtension"}));
+              (std::vector<std::string>{"GetExtensionVersion", "HttpExtensionProc", "TEST_UseClock",
+                                        "TerminateExtension"}));
 }

@@ -1,16 +1,31 @@
 #include "live_service.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <stdexcept>
 
+#include "datetime.h"
 #include "isapi_host.h"
 #include "test_database.h"
 
 using namespace platform::isapihost;
 
 namespace {
+
+// The module the host has loaded reads the time from its own copy of the
+// date-time library; from here on that copy asks this program's, which the
+// tests pin with SetTestClock.
+void HandClockTo(const std::string& module) {
+    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!handle) throw std::runtime_error("module " + module + " is not loaded");
+    auto hook = reinterpret_cast<void (*)(platform::datetime::TUtcClock)>(dlsym(handle, "TEST_UseClock"));
+    if (hook) hook(&platform::datetime::NowUTC);
+    dlclose(handle);
+    if (!hook) throw std::runtime_error("module " + module + " does not export TEST_UseClock");
+}
 
 std::unique_ptr<LiveService>& Shared() {
     static std::unique_ptr<LiveService> service;
@@ -46,6 +61,7 @@ LiveService::LiveService(const std::string& keyFile, const std::string& certFile
     options.tlsCert = certFile;
     host_ = std::make_unique<TIsapiHost>(options);
     host_->Start();
+    HandClockTo(options.module);
 }
 
 LiveService::~LiveService() = default;

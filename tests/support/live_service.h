@@ -1,6 +1,7 @@
 // The real service on loopback: the real host serving a copy of tollmere.so
 // from a folder of its own that holds an empty account database Tollmere.mdb
-// made from the schema script, and no tollmerecfg.ini.
+// made from the schema script, and no tollmerecfg.ini. The module reads UTC
+// now from this program's clock, so SetTestClock moves its sessions.
 //
 // The host's stop ends with the module's fixed settle of a few seconds, so
 // tests share one service: Fresh() starts it on first use and puts its folder

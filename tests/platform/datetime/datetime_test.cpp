@@ -1,8 +1,15 @@
 #include "datetime.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace platform::datetime;
 
@@ -45,12 +52,56 @@ TEST(DateTime, RefusesFieldsOutOfRange) {
         EXPECT_THROW(EncodeDateTime(f), std::invalid_argument);
 }
 
+namespace {
+
+// The system's clock, within a minute.
+void ExpectSystemClock() {
+    auto now = std::chrono::system_clock::now().time_since_epoch();
+    TDateTime system = UnixMsToDateTime(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    EXPECT_NEAR(NowUTC(), system, 1.0 / 1440);
+}
+
+}  // namespace
+
 TEST(DateTime, TestClockPinsUtcNowUntilReleased) {
     TDateTime pinned = EncodeDateTime({2026, 12, 14, 9, 30, 0, 0});
     SetTestClock(pinned);
     EXPECT_EQ(NowUTC(), pinned);
     SetTestClock(std::nullopt);
-    TDateTime real = NowUTC();
-    EXPECT_GT(real, EncodeDateTime({2020, 1, 1}));
-    EXPECT_NE(real, pinned);
+    EXPECT_NE(NowUTC(), pinned);
+    ExpectSystemClock();
+}
+
+TEST(DateTime, AHandedClockAnswersUntilTakenBack) {
+    UseClock([] { return 45000.25; });
+    EXPECT_EQ(NowUTC(), 45000.25);
+    UseClock(nullptr);
+    ExpectSystemClock();
+}
+
+// Earlier builds let the environment pin the clock, read on every call.
+TEST(DateTime, NoEnvironmentVariableMovesTheClock) {
+    const std::string pinned = std::to_string(getpid()) + ":45000.5";
+    setenv("TOLLMERE_TEST_CLOCK", pinned.c_str(), 1);
+    ExpectSystemClock();
+    unsetenv("TOLLMERE_TEST_CLOCK");
+}
+
+// The service's threads read the time while a test moves the clock.
+TEST(DateTime, ThreadsReadTheClockWhileATestMovesIt) {
+    const TDateTime early = EncodeDateTime({2026, 12, 14, 10, 0}), late = EncodeDateTime({2026, 12, 14, 11, 0});
+    SetTestClock(early);
+    std::atomic<bool> moving{true};
+    std::atomic<int> strays{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i)
+        readers.emplace_back([&] {
+            while (moving.load())
+                if (TDateTime now = NowUTC(); now != early && now != late) ++strays;
+        });
+    for (int i = 0; i < 20000; ++i) SetTestClock(i % 2 ? early : late);
+    moving.store(false);
+    for (auto& reader : readers) reader.join();
+    SetTestClock(std::nullopt);
+    EXPECT_EQ(strays.load(), 0);
 }
