@@ -1,8 +1,8 @@
-#include "code_page.h"
+#include "windows1252.h"
 
 #include <gtest/gtest.h>
 
-using namespace tollmere;
+using namespace platform::utf8;
 
 TEST(CodePage, ConvertsWhatWindows1252Holds) {
     EXPECT_EQ(Utf8ToWindows1252("abc"), "abc");

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tollmere {
+namespace platform::utf8 {
 
 // The Windows-1252 bytes of UTF-8 text; nullopt when the text is not valid
 // UTF-8 or holds a character that code page lacks.
@@ -16,4 +16,4 @@ std::optional<std::string> Utf8ToWindows1252(std::string_view utf8);
 // unassigned become the C1 controls of the same number, as Windows maps them.
 std::string Windows1252ToUtf8(std::string_view bytes);
 
-}  // namespace tollmere
+}  // namespace platform::utf8

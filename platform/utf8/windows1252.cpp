@@ -1,12 +1,10 @@
-#include "code_page.h"
+#include "windows1252.h"
 
 #include "utf8.h"
 
 #include <cstdint>
 
-using namespace platform::utf8;
-
-namespace tollmere {
+namespace platform::utf8 {
 
 namespace {
 
@@ -55,4 +53,4 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
     return out;
 }
 
-}  // namespace tollmere
+}  // namespace platform::utf8
