@@ -2,6 +2,7 @@
 
 #include "ascii_case.h"
 #include "blanks.h"
+#include "utf16.h"
 #include "utf8.h"
 
 #include <optional>
@@ -34,28 +35,6 @@ std::optional<uint32_t> ParseHex32(std::string_view s) {
         value = value << 4 | uint32_t(d);
     }
     return value;
-}
-
-std::optional<std::string> Utf16LeToUtf8(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() % 2)
-        return std::nullopt;
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 2) {
-        char32_t unit = char32_t(bytes[i] | bytes[i + 1] << 8);
-        if (unit >= 0xDC00 && unit <= 0xDFFF)
-            return std::nullopt;
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            if (i + 3 >= bytes.size())
-                return std::nullopt;
-            char32_t low = char32_t(bytes[i + 2] | bytes[i + 3] << 8);
-            if (low < 0xDC00 || low > 0xDFFF)
-                return std::nullopt;
-            unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-            i += 2;
-        }
-        AppendUtf8(out, unit);
-    }
-    return out;
 }
 
 // Thrown while a line is read that holds no key or value the registry accepts.
@@ -265,7 +244,7 @@ private:
     }
 
     static void TextFromUtf16(RegValue& value) {
-        std::optional<std::string> text = Utf16LeToUtf8(value.data);
+        std::optional<std::string> text = Utf16LeToUtf8(AsText(value.data));
         if (!text)
             Refuse();
         value.data.assign(text->begin(), text->end());

@@ -2,7 +2,7 @@
 
 #include "ascii_case.h"
 #include "blanks.h"
-#include "utf8.h"
+#include "utf16.h"
 
 #include <cstdio>
 #include <optional>
@@ -18,26 +18,6 @@ namespace {
 constexpr size_t kLineWidth = 80;  // where the registry editor wraps hex data
 
 using Kind = RegFilePart::Kind;
-
-std::optional<std::vector<uint8_t>> Utf8ToUtf16Le(std::string_view text) {
-    std::vector<uint8_t> out;
-    auto put = [&](char32_t unit) {
-        out.push_back(uint8_t(unit));
-        out.push_back(uint8_t(unit >> 8));
-    };
-    for (size_t i = 0; i < text.size();) {
-        std::optional<char32_t> cp = NextCodePoint(text, i);
-        if (!cp)
-            return std::nullopt;
-        if (*cp < 0x10000) {
-            put(*cp);
-        } else {
-            put(0xD800 + ((*cp - 0x10000) >> 10));
-            put(0xDC00 + ((*cp - 0x10000) & 0x3FF));
-        }
-    }
-    return out;
-}
 
 std::string Quoted(std::string_view text) {
     std::string out = "\"";
@@ -85,7 +65,7 @@ std::string ValueLine(const RegValue& value, std::string_view lineEnd) {
     std::string head = (value.name.empty() ? std::string("@") : Quoted(value.name)) + "=";
     const auto& d = value.data;
     if (FitsQuotes(value))
-        return head + Quoted(std::string_view(reinterpret_cast<const char*>(d.data()), d.size() - 1));
+        return head + Quoted(AsText(d).substr(0, d.size() - 1));
     char prefix[32];
     if (value.type == REG_DWORD && d.size() == 4) {
         std::snprintf(prefix, sizeof prefix, "dword:%08x", unsigned(DwordValue(d)));
@@ -93,10 +73,10 @@ std::string ValueLine(const RegValue& value, std::string_view lineEnd) {
     }
     std::vector<uint8_t> bytes = d;
     if (IsTextType(value.type)) {
-        auto utf16 = Utf8ToUtf16Le(std::string_view(reinterpret_cast<const char*>(d.data()), d.size()));
+        std::optional<std::string> utf16 = Utf8ToUtf16Le(AsText(d));
         if (!utf16)
             throw ERegistryWriteError(value.name, "its text is not valid UTF-8");
-        bytes = std::move(*utf16);
+        bytes.assign(utf16->begin(), utf16->end());
     }
     if (value.type == REG_BINARY)
         std::snprintf(prefix, sizeof prefix, "hex:");
