@@ -27,3 +27,15 @@ TEST(CodePage, ReadsEveryWindows1252ByteAsUtf8) {
         if (b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D) all += static_cast<char>(b);
     EXPECT_EQ(Utf8ToWindows1252(Windows1252ToUtf8(all)), all);
 }
+
+// Windows itself converts the five unassigned bytes back and forth unchanged;
+// a file of that code page keeps every byte when asked to.
+TEST(CodePage, KeepsTheUnassignedBytesWhenAsked) {
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    EXPECT_EQ(Utf8ToWindows1252(Windows1252ToUtf8(all), UnassignedBytes::Kept), all);
+    EXPECT_EQ(Utf8ToWindows1252("\xC2\x81", UnassignedBytes::Kept), "\x81");
+    EXPECT_EQ(Utf8ToWindows1252("\xC2\x81"), std::nullopt);
+    EXPECT_EQ(Utf8ToWindows1252("\xD0\xBF", UnassignedBytes::Kept), std::nullopt);
+}
