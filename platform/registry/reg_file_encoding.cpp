@@ -6,6 +6,8 @@
 #include "utf8.h"
 #include "windows1252.h"
 
+#include <algorithm>
+
 using namespace platform::sysutils;
 using namespace platform::utf8;
 
