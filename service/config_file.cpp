@@ -2,7 +2,7 @@
 
 #include "base64.h"
 #include "blanks.h"
-#include "code_page.h"
+#include "windows1252.h"
 #include "protect.h"
 #include "replacement_file.h"
 #include "text_lines.h"

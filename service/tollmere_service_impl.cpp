@@ -1,7 +1,7 @@
 #include "tollmere_service_impl.h"
 
 #include "ascii_case.h"
-#include "code_page.h"
+#include "windows1252.h"
 #include "datetime.h"
 #include "uuid_source.h"
 
@@ -14,6 +14,7 @@ using namespace platform::db;
 using namespace platform::sysutils;
 using namespace platform::datetime;
 using namespace platform::uuid;
+using namespace platform::utf8;
 
 namespace tollmere {
 

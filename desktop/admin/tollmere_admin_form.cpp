@@ -81,6 +81,9 @@ TTollmereAdminForm::TTollmereAdminForm(QWidget* owner) : TForm(owner) {
     // The list of known addresses is copied once: later changes show when the window opens again.
     cbServerURL->addItems(AppOptions->TollmereURLs());
     cbServerURL->setEditText(LoadStr(kPromptString));
+    // The window opens with the focus in the box; selected, as an edit box
+    // that takes the focus has its text, the prompt gives way to the address typed.
+    cbServerURL->lineEdit()->selectAll();
     ShowDatabaseConfig(nullptr);
     LoadAdministrators(nullptr);
     pcRemoteAdmin->setCurrentWidget(tsAdministrators);

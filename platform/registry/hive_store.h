@@ -3,7 +3,8 @@
 // land through a temporary file and a rename, so running copies of the
 // program never lose each other's values and a crash never leaves half a file.
 // A change rewrites only the lines of the values it changes: the operator's
-// comments and the lines the program cannot read stay as they stand.
+// comments and the lines the program cannot read stay as they stand, and the
+// file keeps the form the registry editor or the operator gave it.
 #pragma once
 
 #include "reg_hive.h"

@@ -14,6 +14,7 @@ namespace platform::registry {
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -36,28 +37,6 @@ std::optional<uint32_t> ParseHex32(std::string_view s) {
     return value;
 }
 
-std::optional<std::string> Utf16LeToUtf8(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() % 2)
-        return std::nullopt;
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 2) {
-        char32_t unit = char32_t(bytes[i] | bytes[i + 1] << 8);
-        if (unit >= 0xDC00 && unit <= 0xDFFF)
-            return std::nullopt;
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            if (i + 3 >= bytes.size())
-                return std::nullopt;
-            char32_t low = char32_t(bytes[i + 2] | bytes[i + 3] << 8);
-            if (low < 0xDC00 || low > 0xDFFF)
-                return std::nullopt;
-            unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-            i += 2;
-        }
-        AppendUtf8(out, unit);
-    }
-    return out;
-}
-
 // Thrown while a line is read that holds no key or value the registry accepts.
 struct UnreadableLine {};
 
@@ -65,17 +44,17 @@ struct UnreadableLine {};
 
 class Parser {
 public:
-    Parser(std::string_view text, std::string_view rootName, const std::string& file)
+    Parser(std::string_view bytes, std::string_view rootName, const std::string& file)
         : rootName_(rootName), fileName_(file) {
-        SplitLines(text);
+        Decode(bytes);
+        SplitLines();
     }
 
     RegFile Run() {
         size_t first = SkipBlankLines(0);
         if (first == lines_.size())
-            return {};  // an empty file holds no keys
-        if (TrimRight(lines_[first], kBlanksAndBreaks) != kRegFileHeader)
-            Fail(first, "the first line must be \"" + std::string(kRegFileHeader) + "\"");
+            return std::move(file_);  // an empty file holds no keys
+        CheckHeader(first);
         if (lines_[first].ends_with("\n"))
             file_.lineEnd = lines_[first].ends_with("\r\n") ? "\r\n" : "\n";
         Keep(0, first);
@@ -85,12 +64,23 @@ public:
     }
 
 private:
+    // The file's text as UTF-8, in whichever form the file holds it.
+    void Decode(std::string_view bytes) {
+        if (bytes.starts_with(kUtf16BeBom))
+            Fail(0, "the file is big-endian UTF-16 text; save it as UTF-16LE (\"Unicode\") or UTF-8");
+        file_.form = DetectRegFileForm(bytes);
+        size_t badLine = 0;
+        std::optional<std::string> text = DecodeRegText(bytes, file_.form, badLine);
+        if (!text)
+            Fail(badLine, "the file is not valid UTF-16LE text");
+        text_ = std::move(*text);
+    }
+
     // Each line keeps its line end; a last line without one is kept too.
-    void SplitLines(std::string_view text) {
-        if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF")
-            Fail(0, "the file is UTF-16 text; save it as UTF-8");
+    void SplitLines() {
+        std::string_view text = text_;
         // The byte-order mark stays part of the first line's text.
-        if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom)
+        if (text.starts_with(kUtf8Bom))
             bomSize_ = kUtf8Bom.size();
         size_t start = 0;
         while (start < text.size()) {
@@ -101,6 +91,18 @@ private:
         }
         if (!lines_.empty())
             lines_[0].remove_prefix(bomSize_);
+    }
+
+    // A file without a byte-order mark may be either export; one with a mark
+    // is the newer one, in the encoding its mark names.
+    void CheckHeader(size_t first) const {
+        const std::string_view header = RegFileHeader(file_.form);
+        if (TrimRight(lines_[first], kBlanksAndBreaks) == header)
+            return;
+        std::string expected = "\"" + std::string(header) + "\"";
+        if (file_.form == RegFileForm::Utf8 && bomSize_ == 0)
+            expected += " or \"" + std::string(RegFileHeader(RegFileForm::Regedit4)) + "\"";
+        Fail(first, "the first line must be " + expected);
     }
 
     size_t SkipBlankLines(size_t i) const {
@@ -214,7 +216,7 @@ private:
             value.type = *type;
             value.data = ReadHexBytes(data.substr(close + 2));
             if (IsTextType(value.type))
-                TextFromUtf16(value);
+                TextFromHexData(value);
             return;
         }
         Refuse();
@@ -264,8 +266,8 @@ private:
         return bytes;
     }
 
-    static void TextFromUtf16(RegValue& value) {
-        std::optional<std::string> text = Utf16LeToUtf8(value.data);
+    void TextFromHexData(RegValue& value) const {
+        std::optional<std::string> text = TextOfHexData(file_.form, AsText(value.data));
         if (!text)
             Refuse();
         value.data.assign(text->begin(), text->end());
@@ -273,7 +275,8 @@ private:
 
     std::string_view rootName_;
     std::string fileName_;
-    std::vector<std::string_view> lines_;
+    std::string text_;  // UTF-8
+    std::vector<std::string_view> lines_;  // of text_
     size_t bomSize_ = 0;
     size_t index_ = 0;
     RegFile file_;
@@ -282,8 +285,8 @@ private:
 
 }  // namespace
 
-RegFile ParseRegFile(std::string_view text, std::string_view rootName, const std::string& file) {
-    return Parser(text, rootName, file).Run();
+RegFile ParseRegFile(std::string_view bytes, std::string_view rootName, const std::string& file) {
+    return Parser(bytes, rootName, file).Run();
 }
 
 }  // namespace platform::registry

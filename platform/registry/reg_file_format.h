@@ -1,10 +1,12 @@
-// Reading the registry editor's export format ("Windows Registry Editor
-// Version 5.00"), in which each root's keys are kept as a text file an operator
-// can read, edit and import on Windows: UTF-8 here, CR LF line ends, texts of
-// hex(1)/hex(2) values in UTF-16LE as the registry editor writes them. Every
-// line is kept as it stood, so that a rewrite touches only what changed.
+// Reading the registry editor's export format, in which each root's keys are
+// kept as a text file an operator can read, edit and import on Windows: the
+// "Windows Registry Editor Version 5.00" form in UTF-8 or UTF-16LE, or the
+// older "REGEDIT4" form in Windows-1252 (reg_file_encoding.h), CR LF or LF
+// line ends. Every line is kept as it stood, so that a rewrite touches only
+// what changed, and the file keeps its form.
 #pragma once
 
+#include "reg_file_encoding.h"
 #include "reg_hive.h"
 
 #include <string>
@@ -13,10 +15,7 @@
 
 namespace platform::registry {
 
-// The first line of every file of the format.
-inline constexpr std::string_view kRegFileHeader = "Windows Registry Editor Version 5.00";
-
-// One stretch of a registry file's text, with its line ends, as it stood.
+// One stretch of a registry file's text (as UTF-8), with its line ends, as it stood.
 struct RegFilePart {
     enum class Kind {
         Other,  // the header, a blank or comment line, or a line that holds no key or value
@@ -33,14 +32,16 @@ struct RegFilePart {
 struct RegFile {
     RegHive hive;
     std::vector<RegFilePart> parts;  // empty when the file was empty or blank
+    RegFileForm form = RegFileForm::Utf8;
     std::string lineEnd = "\r\n";   // the header's, for lines written anew
 };
 
-// Reads the text of rootName's file (e.g. "HKEY_CURRENT_USER"). A line that
+// Reads the bytes of rootName's file (e.g. "HKEY_CURRENT_USER"). A line that
 // cannot be read (a damaged value, junk, a key outside the root and the values
 // of its section) holds nothing and is kept as it stands. Throws ERegistryError
-// "The registry file <file> is damaged at line <n>: <why>" only when the text is
-// no such file at all: UTF-16, or another first line.
-RegFile ParseRegFile(std::string_view text, std::string_view rootName, const std::string& file);
+// "The registry file <file> is damaged at line <n>: <why>" only when the bytes
+// are no such file at all: another first line, big-endian UTF-16, or UTF-16LE
+// that does not decode.
+RegFile ParseRegFile(std::string_view bytes, std::string_view rootName, const std::string& file);
 
 }  // namespace platform::registry

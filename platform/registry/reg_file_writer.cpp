@@ -2,14 +2,12 @@
 
 #include "ascii_case.h"
 #include "blanks.h"
-#include "utf8.h"
 
 #include <cstdio>
 #include <optional>
 #include <set>
 
 using namespace platform::sysutils;
-using namespace platform::utf8;
 
 namespace platform::registry {
 
@@ -18,26 +16,6 @@ namespace {
 constexpr size_t kLineWidth = 80;  // where the registry editor wraps hex data
 
 using Kind = RegFilePart::Kind;
-
-std::optional<std::vector<uint8_t>> Utf8ToUtf16Le(std::string_view text) {
-    std::vector<uint8_t> out;
-    auto put = [&](char32_t unit) {
-        out.push_back(uint8_t(unit));
-        out.push_back(uint8_t(unit >> 8));
-    };
-    for (size_t i = 0; i < text.size();) {
-        std::optional<char32_t> cp = NextCodePoint(text, i);
-        if (!cp)
-            return std::nullopt;
-        if (*cp < 0x10000) {
-            put(*cp);
-        } else {
-            put(0xD800 + ((*cp - 0x10000) >> 10));
-            put(0xDC00 + ((*cp - 0x10000) & 0x3FF));
-        }
-    }
-    return out;
-}
 
 std::string Quoted(std::string_view text) {
     std::string out = "\"";
@@ -78,37 +56,57 @@ std::string HexBytes(std::string line, const std::vector<uint8_t>& bytes, std::s
     return out + line;
 }
 
-// The value's line (or lines, for long hex data), without its last line end.
-std::string ValueLine(const RegValue& value, std::string_view lineEnd) {
+// Why a name or text cannot be written into a file of that form.
+std::string NotHeld(RegFileForm form) {
+    if (form == RegFileForm::Regedit4)
+        return "it holds a character that Windows-1252, the code page of a REGEDIT4 file, lacks";
+    return "its text is not valid UTF-8";
+}
+
+// Texts that go in hex, as the file's form holds them.
+std::vector<uint8_t> HexData(const RegValue& value, RegFileForm form) {
+    if (!IsTextType(value.type))
+        return value.data;
+    std::optional<std::string> bytes = HexDataOfText(form, AsText(value.data));
+    if (!bytes)
+        throw ERegistryWriteError(value.name, NotHeld(form));
+    return {bytes->begin(), bytes->end()};
+}
+
+std::string ValueText(const RegValue& value, RegFileForm form, std::string_view lineEnd) {
     if (value.name.find_first_of("\r\n") != std::string::npos)
         throw ERegistryWriteError(value.name, "a value name cannot hold a line break");
     std::string head = (value.name.empty() ? std::string("@") : Quoted(value.name)) + "=";
     const auto& d = value.data;
     if (FitsQuotes(value))
-        return head + Quoted(std::string_view(reinterpret_cast<const char*>(d.data()), d.size() - 1));
+        return head + Quoted(AsText(d).substr(0, d.size() - 1));
     char prefix[32];
     if (value.type == REG_DWORD && d.size() == 4) {
         std::snprintf(prefix, sizeof prefix, "dword:%08x", unsigned(DwordValue(d)));
         return head + prefix;
     }
-    std::vector<uint8_t> bytes = d;
-    if (IsTextType(value.type)) {
-        auto utf16 = Utf8ToUtf16Le(std::string_view(reinterpret_cast<const char*>(d.data()), d.size()));
-        if (!utf16)
-            throw ERegistryWriteError(value.name, "its text is not valid UTF-8");
-        bytes = std::move(*utf16);
-    }
     if (value.type == REG_BINARY)
         std::snprintf(prefix, sizeof prefix, "hex:");
     else
         std::snprintf(prefix, sizeof prefix, "hex(%x):", unsigned(value.type));
-    return HexBytes(head + prefix, bytes, lineEnd);
+    return HexBytes(head + prefix, HexData(value, form), lineEnd);
 }
 
-std::string KeyLine(const RegKey& key, std::string_view rootName) {
+// The value's line (or lines, for long hex data), without its last line end.
+std::string ValueLine(const RegValue& value, RegFileForm form, std::string_view lineEnd) {
+    std::string line = ValueText(value, form, lineEnd);
+    if (!FormHolds(form, line))
+        throw ERegistryWriteError(value.name, NotHeld(form));
+    return line;
+}
+
+std::string KeyLine(const RegKey& key, std::string_view rootName, RegFileForm form) {
     if (key.path.find_first_of("\r\n") != std::string::npos)
         throw ERegistryError("The key name \"" + key.path + "\" cannot hold a line break");
-    return "[" + std::string(rootName) + (key.path.empty() ? "" : "\\" + key.path) + "]";
+    std::string line = "[" + std::string(rootName) + (key.path.empty() ? "" : "\\" + key.path) + "]";
+    if (!FormHolds(form, line))
+        throw ERegistryError("The key name \"" + key.path + "\" cannot be written: " + NotHeld(form));
+    return line;
 }
 
 bool IsBlankLine(std::string_view text) { return text.find_first_not_of(kBlanksAndBreaks) == std::string_view::npos; }
@@ -131,7 +129,7 @@ public:
 
     std::string Run() {
         if (read_.parts.empty())
-            out_ = std::string(kRegFileHeader) + lineEnd_;
+            out_ = std::string(RegFileHeader(read_.form)) + lineEnd_;
         const size_t end = EndOfContent();
         for (size_t i = 0; i < end; ++i) {
             WritePart(i);
@@ -143,7 +141,7 @@ public:
             out_ += read_.parts[i].text;
         if (read_.parts.empty())
             out_ += lineEnd_;
-        return std::move(out_);
+        return EncodeRegText(out_, read_.form);
     }
 
 private:
@@ -186,7 +184,7 @@ private:
             return;  // the value is gone
         if (*now == part.value)
             return Append(part.text);
-        Append(ValueLine(*now, lineEnd_) + (part.text.ends_with("\n") ? lineEnd_ : ""));
+        Append(ValueLine(*now, read_.form, lineEnd_) + (part.text.ends_with("\n") ? lineEnd_ : ""));
     }
 
     // Values of the key that no line of the file names yet.
@@ -196,7 +194,7 @@ private:
             return;
         for (const RegValue& value : key->values)
             if (!FileNames(key->path, value.name))
-                Append(ValueLine(value, lineEnd_) + lineEnd_);
+                Append(ValueLine(value, read_.form, lineEnd_) + lineEnd_);
     }
 
     bool FileNames(std::string_view keyPath, std::string_view valueName) const {
@@ -212,9 +210,9 @@ private:
         for (const RegKey& key : hive_.Keys()) {
             if (HasSection(key) || (read_.hive.FindKey(key.path) && key.values.empty()))
                 continue;
-            Append(lineEnd_ + KeyLine(key, rootName_) + lineEnd_);
+            Append(lineEnd_ + KeyLine(key, rootName_, read_.form) + lineEnd_);
             for (const RegValue& value : key.values)
-                Append(ValueLine(value, lineEnd_) + lineEnd_);
+                Append(ValueLine(value, read_.form, lineEnd_) + lineEnd_);
         }
     }
 
@@ -246,6 +244,6 @@ std::string FormatRegFile(const RegFile& read, const RegHive& hive, std::string_
     return Writer(read, hive, rootName).Run();
 }
 
-void CheckValueFits(const RegValue& value) { ValueLine(value, "\r\n"); }
+void CheckValueFits(const RegValue& value) { ValueLine(value, RegFileForm::Utf8, "\r\n"); }
 
 }  // namespace platform::registry

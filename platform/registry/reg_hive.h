@@ -56,6 +56,11 @@ struct RegKey {
 std::vector<uint8_t> DwordBytes(uint32_t value);
 uint32_t DwordValue(const std::vector<uint8_t>& fourBytes);
 
+// A value's data seen as the bytes of a text.
+inline std::string_view AsText(const std::vector<uint8_t>& data) {
+    return {reinterpret_cast<const char*>(data.data()), data.size()};
+}
+
 // Splits a key path at its backslashes; false when a part is empty.
 bool SplitKeyPath(std::string_view path, std::vector<std::string>& parts);
 

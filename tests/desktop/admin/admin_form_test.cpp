@@ -17,6 +17,7 @@
 #include "tollmere_admin_form.h"
 #include "tollmere_client_factory.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QTableView>
@@ -558,6 +559,22 @@ TEST_F(AdminForm, AProxyAskingForCredentialsPromptsTheOperator) {
 }  // namespace
 
 namespace {
+
+// Opened with the focus in the address box, the window has the prompt
+// selected, as the platform's edit boxes have when they take the focus: the
+// address typed replaces it.
+TEST(AdminFormOpening, TypingAnAddressReplacesThePrompt) {
+    MainWindowFixture settings;
+    TTollmereAdminForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* box = form.findChild<QComboBox*>("cbServerURL");
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    EXPECT_EQ(box->lineEdit()->selectedText().toStdString(), LoadStr(9519).toStdString());
+    const std::string address = "http://host/tollmere.dll/soap/ITollmereService";
+    QTest::keyClicks(box, QString::fromStdString(address));
+    EXPECT_EQ(box->currentText().toStdString(), address);
+}
 
 TEST(MainWindowAction, OpensAFreshRemoteAdministratorModallyAndFreesIt) {
     MainWindowFixture settings;

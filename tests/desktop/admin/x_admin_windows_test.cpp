@@ -1,7 +1,7 @@
 // The Remote Administrator and its dialogs under a real X server with a
 // window manager: their captions and dialog borders as the window system
-// holds them, and F1
-// opening the window's help topic once wherever the focus is.
+// holds them, F1 opening the window's help topic once wherever the focus is,
+// and an address typed into the freshly opened window.
 #include "create_admin_tollmere_form.h"
 #include "credentials_dialog.h"
 #include "db_config_form.h"
@@ -14,6 +14,7 @@
 #include "x_tools.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -73,4 +74,19 @@ TEST_F(XAdminWindows, F1InTheRemoteAdministratorOpensItsTopicOnceWhereverTheFocu
         ASSERT_TRUE(PressF1On(form.findChild<QWidget*>(name), help));
         EXPECT_EQ(help.calls.filter(" 3692").size(), 1) << help.calls.join(", ").toStdString();
     }
+}
+
+TEST_F(XAdminWindows, AnAddressTypedIntoTheFreshlyOpenedWindowReplacesThePrompt) {
+    TTollmereAdminForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, kWaitMs));
+    ActivateWindow(form.winId());  // the keyboard goes where the window manager says
+    auto* box = form.findChild<QComboBox*>("cbServerURL");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, kWaitMs));
+    const QString address = "http://127.0.0.1:8080/tollmere.dll/soap/ITollmereService";
+    XType(address);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->currentText().endsWith(address); }, kWaitMs))
+        << box->currentText().toStdString();
+    SaveScreenshot("remote_administrator_address_typed");
+    EXPECT_EQ(box->currentText().toStdString(), address.toStdString());
 }

@@ -18,6 +18,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -87,6 +89,43 @@ TEST_F(MainWindow, FirstShowingStartsTheTimersWhoseConditionsHold) {
         form->show();
         EXPECT_EQ(Child<QTimer>(*form, "TipTimer")->isActive(), c.tipTimer);
         EXPECT_EQ(Child<QTimer>(*form, "TimerCheckForUpdates")->isActive(), c.checkTimer);
+    }
+}
+
+// A settings file in the registry editor's other export forms governs the
+// start as the program's own does, and the window's final save keeps its form.
+TEST_F(MainWindow, SettingsInTheEditorsOtherFormsGovernTheStart) {
+    const QString section = "\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wardenfell\\Harlmoor\\Options]\r\n"
+                            "\"ShowTips\"=dword:00000000\r\n\"CheckUpdates\"=dword:00000000\r\n";
+    struct Case {
+        QString text;
+        QStringConverter::Encoding encoding;
+    } cases[] = {
+        {"REGEDIT4" + section, QStringConverter::Latin1},
+        {"Windows Registry Editor Version 5.00" + section, QStringConverter::Utf16LE},
+    };
+    SetTestClock(kNow);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QStringEncoder encode(c.encoding, QStringConverter::Flag::WriteBom);
+        const QByteArray before = encode(c.text);
+        QFile file(QDir(settings.Folder()).filePath("current_user.reg"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(before);
+        file.close();
+        ScriptedDialogs dialogs;
+        auto form = NewForm(0);
+        form->show();
+        EXPECT_FALSE(Child<QTimer>(*form, "TipTimer")->isActive());
+        EXPECT_FALSE(Child<QTimer>(*form, "TimerCheckForUpdates")->isActive());
+        form.reset();  // saves every setting
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0].text.toStdString();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        file.close();
+        EXPECT_TRUE(saved.startsWith(before));
+        const QString text = QStringDecoder(c.encoding)(saved);
+        EXPECT_TRUE(text.contains("\r\n\"ProxyPort\"=dword:00000050\r\n")) << text.toStdString();
     }
 }
 

@@ -6,6 +6,8 @@
 #include "registry.h"
 #include "registry_writes.h"
 #include "temp_folder.h"
+#include "utf16.h"
+#include "windows1252.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +27,7 @@
 using namespace platform::protect;
 using namespace platform::registry;
 using namespace platform::sysutils;
+using namespace platform::utf8;
 using namespace varnholt;
 
 namespace fs = std::filesystem;
@@ -349,7 +353,7 @@ TEST_F(OptionsTest, AFailedWriteNamesTheValueAndKeepsWhatWasWritten) {
 
 TEST_F(OptionsTest, AFileThatIsNoRegistryFileIsReportedAtSaveAndNeverOverwritten) {
     fs::create_directories(File().parent_path());
-    std::ofstream(File(), std::ios::binary) << "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n";
+    std::ofstream(File(), std::ios::binary) << "REGEDIT5\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n";
     std::string before = FileText();
     auto options = std::make_unique<TOptions>();  // loading reports nothing
     ExpectDefaults(*options);
@@ -359,11 +363,78 @@ TEST_F(OptionsTest, AFileThatIsNoRegistryFileIsReportedAtSaveAndNeverOverwritten
     } catch (const Exception& e) {
         EXPECT_EQ(std::string(e.what()),
                   "The registry file " + File().string() +
-                      " is damaged at line 1: the first line must be \"Windows Registry Editor Version 5.00\"");
+                      " is damaged at line 1: the first line must be \"Windows Registry Editor Version 5.00\" or "
+                      "\"REGEDIT4\"");
     }
     TOptions* last = options.release();
     EXPECT_THROW(delete last, Exception);  // the final save reports it too
     EXPECT_EQ(FileText(), before);
+}
+
+// A settings file in the registry editor's older or its own export form
+// loads value by value, and saves keep its form: first line, encoding and the
+// operator's lines as they stood.
+TEST_F(OptionsTest, SettingsInTheEditorsOtherFormsLoadAndSaveInThatForm) {
+    struct Case {
+        const char* what;
+        std::string header;
+        std::function<std::string(const std::string&)> encode;  // UTF-8 text as the file holds it
+        std::function<std::optional<std::string>(const std::string&)> decode;
+    };
+    const std::vector<Case> cases = {
+        {"REGEDIT4 in Windows-1252", "REGEDIT4",
+         [](const std::string& text) { return Utf8ToWindows1252(text).value(); },
+         [](const std::string& bytes) { return std::optional(Windows1252ToUtf8(bytes)); }},
+        {"version 5.00 in UTF-16LE", "Windows Registry Editor Version 5.00",
+         [](const std::string& text) { return "\xFF\xFE" + Utf8ToUtf16Le(text).value(); },
+         [](const std::string& bytes) {
+             return bytes.starts_with("\xFF\xFE") ? Utf16LeToUtf8(bytes.substr(2)) : std::nullopt;
+         }},
+    };
+    const std::string stored = "; set by hand\r\n\"CheckUpdates\"=dword:00000000\r\n"
+                               "\"ProxyName\"=\"proxy.caf\u00E9\"\r\n"
+                               "\"TollmereURLs\"=\"http://z\u00FCrich/tollmere.dll/soap/ITollmereService\"\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string head = c.header + "\r\n\r\n[HKEY_CURRENT_USER\\" + kKey + "]\r\n" + stored;
+        fs::create_directories(File().parent_path());
+        std::ofstream(File(), std::ios::binary) << c.encode(head);
+        {
+            TOptions options;
+            EXPECT_FALSE(options.CheckUpdates());
+            EXPECT_EQ(options.ProxyName(), "proxy.caf\u00E9");
+            EXPECT_EQ(options.TollmereURLs(), QStringList{"http://z\u00FCrich/tollmere.dll/soap/ITollmereService"});
+            options.SetProxyPort(3128);
+        }
+        std::optional<std::string> text = c.decode(FileText());
+        ASSERT_TRUE(text) << "not in the file's form";
+        EXPECT_EQ(c.encode(*text), FileText());
+        EXPECT_TRUE(text->starts_with(head)) << *text;
+        EXPECT_NE(text->find("\"ProxyPort\"=dword:00000c38\r\n"), std::string::npos) << *text;
+        TOptions reloaded;
+        EXPECT_EQ(reloaded.ProxyPort(), 3128);
+        EXPECT_EQ(reloaded.ProxyName(), "proxy.caf\u00E9");
+        fs::remove(File());
+    }
+}
+
+// A REGEDIT4 file holds only what Windows-1252 holds: a setting beyond it
+// is reported at the save, and the file stays as it was.
+TEST_F(OptionsTest, ASettingARegedit4FileCannotHoldIsReportedAndNothingIsStored) {
+    fs::create_directories(File().parent_path());
+    std::ofstream(File(), std::ios::binary) << "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" << kKey
+                                            << "]\r\n\"ProxyName\"=\"proxy\"\r\n";
+    const std::string before = FileText();
+    TOptions options;
+    try {
+        options.SetProxyName("\u0142\u00F3d\u017A.example");
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Failed to set data for 'ProxyName'");
+    }
+    EXPECT_EQ(FileText(), before);
+    options.SetProxyName("proxy.local");  // one it holds is stored
+    EXPECT_EQ(Stored()->ReadString("ProxyName"), "proxy.local");
 }
 
 // One line that cannot be read costs only its own value: the others load, a

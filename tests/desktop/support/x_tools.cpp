@@ -64,6 +64,8 @@ QString RunXTool(const QString& program, const QStringList& args) {
 
 void XKey(const QString& keys) { RunXTool("xdotool", {"key", keys}); }
 
+void XType(const QString& text) { RunXTool("xdotool", {"type", text}); }
+
 bool PressF1On(QWidget* control, RecordingHelpViewer& help, const QString& screenshot) {
     if (!control) {
         ADD_FAILURE() << "no such control";

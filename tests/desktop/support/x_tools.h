@@ -17,6 +17,8 @@ QString RunXTool(const QString& program, const QStringList& args);
 // Presses and releases keys as a keyboard does ("F1", "ctrl+p", "Escape"),
 // into the window that has the focus.
 void XKey(const QString& keys);
+// Types text key by key as a keyboard does, into the window that has the focus.
+void XType(const QString& text);
 // Presses Escape in a window as the operator does, once the window system has
 // given it the focus. A window that never gets the focus or stays open fails
 // the running test and is closed by hand: no test waits for ever on a key the

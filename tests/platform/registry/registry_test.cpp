@@ -1,5 +1,6 @@
 #include "registry.h"
 #include "temp_folder.h"
+#include "utf16.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 using namespace platform::registry;
+using namespace platform::utf8;
 
 namespace fs = std::filesystem;
 
@@ -51,6 +53,9 @@ protected:
 };
 
 std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+// A file as the registry editor writes it: UTF-16LE behind a byte-order mark.
+std::string Utf16LeFile(const std::string& utf8) { return "\xFF\xFE" + Utf8ToUtf16Le(utf8).value(); }
 
 }  // namespace
 
@@ -240,23 +245,119 @@ TEST_F(RegistryTest, HandEditedFilesAreRead) {
     EXPECT_EQ(reg.ReadInteger("Y"), 10);
 }
 
-TEST_F(RegistryTest, AFileThatIsNoRegistryFileIsReportedWithPathAndLineAndLeftAlone) {
+// The registry editor's three export forms read value by value, and a write
+// keeps the file's form: its first line, encoding and line ends, and the
+// bytes of every line it leaves alone.
+TEST_F(RegistryTest, EachExportFormIsReadAndKeptAsItIs) {
     struct Case {
-        std::string text;
+        const char* what;
+        std::string before;
+        std::string after;  // once the values below are written
+    };
+    const std::vector<Case> cases = {
+        {"REGEDIT4 in Windows-1252",
+         "REGEDIT4\r\n\r\n; caf\xE9 \x81\r\n[HKEY_CURRENT_USER\\K]\r\n\"Name\"=\"Caf\xE9 \x80\"\r\n"
+         "\"Path\"=hex(2):25,48,4f,4d,45,25,e9,00\r\n\"N\"=dword:00000001\r\n\r\n",
+         "REGEDIT4\r\n\r\n; caf\xE9 \x81\r\n[HKEY_CURRENT_USER\\K]\r\n\"Name\"=\"Cr\xE8me\"\r\n"
+         "\"Path\"=hex(2):25,48,4f,4d,45,25,e9,00\r\n\"N\"=dword:00000002\r\n\"New\"=hex(2):78,80,00\r\n"
+         "\r\n[HKEY_CURRENT_USER\\B]\r\n\"S\"=\"\xDF\"\r\n\r\n"},
+        {"version 5.00 in UTF-16LE",
+         Utf16LeFile(kHeader + "\r\n; caf\u00E9\r\n[HKEY_CURRENT_USER\\K]\r\n\"Name\"=\"Caf\u00E9 \u20AC\"\r\n"
+                               "\"Path\"=hex(2):25,00,48,00,4f,00,4d,00,45,00,25,00,e9,00,00,00\r\n"
+                               "\"N\"=dword:00000001\r\n\r\n"),
+         Utf16LeFile(kHeader + "\r\n; caf\u00E9\r\n[HKEY_CURRENT_USER\\K]\r\n\"Name\"=\"Cr\u00E8me\"\r\n"
+                               "\"Path\"=hex(2):25,00,48,00,4f,00,4d,00,45,00,25,00,e9,00,00,00\r\n"
+                               "\"N\"=dword:00000002\r\n\"New\"=hex(2):78,00,ac,20,00,00\r\n"
+                               "\r\n[HKEY_CURRENT_USER\\B]\r\n\"S\"=\"\u00DF\"\r\n\r\n")},
+        {"version 5.00 in UTF-8 with LF line ends",
+         "Windows Registry Editor Version 5.00\n\n; caf\u00E9\n[HKEY_CURRENT_USER\\K]\n\"Name\"=\"Caf\u00E9 \u20AC\"\n"
+         "\"Path\"=hex(2):25,00,48,00,4f,00,4d,00,45,00,25,00,e9,00,00,00\n\"N\"=dword:00000001\n\n",
+         "Windows Registry Editor Version 5.00\n\n; caf\u00E9\n[HKEY_CURRENT_USER\\K]\n\"Name\"=\"Cr\u00E8me\"\n"
+         "\"Path\"=hex(2):25,00,48,00,4f,00,4d,00,45,00,25,00,e9,00,00,00\n\"N\"=dword:00000002\n"
+         "\"New\"=hex(2):78,00,ac,20,00,00\n\n[HKEY_CURRENT_USER\\B]\n\"S\"=\"\u00DF\"\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteUserFile(c.before);
+        {
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey("K", false));
+            EXPECT_EQ(reg.ReadString("Name"), "Caf\u00E9 \u20AC");
+            EXPECT_EQ(reg.GetDataType("Path"), uint32_t(REG_EXPAND_SZ));
+            EXPECT_EQ(reg.ReadString("Path"), "%HOME%\u00E9");
+            EXPECT_EQ(reg.ReadInteger("N"), 1);
+            reg.WriteString("Name", "Cr\u00E8me");
+            reg.WriteInteger("N", 2);
+            reg.WriteExpandString("New", "x\u20AC");
+            ASSERT_TRUE(reg.OpenKey("\\B", true));
+            reg.WriteString("S", "\u00DF");
+        }
+        EXPECT_EQ(ReadUserFile(), c.after);
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("K", false));
+        EXPECT_EQ(reg.ReadString("New"), "x\u20AC");
+    }
+}
+
+// What Windows-1252 lacks cannot go into a REGEDIT4 file: the write names the
+// value, and the file stays as it was.
+TEST_F(RegistryTest, AREGEDIT4FileRefusesWhatItsCodePageLacks) {
+    const std::string before = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n\"Name\"=\"old\"\r\n";
+    struct Case {
+        const char* what;
+        std::function<void(TRegistry&)> write;
+        std::string name;
+    };
+    const std::vector<Case> cases = {
+        {"a text", [](TRegistry& r) { r.WriteString("Name", "\u0142\u00F3d\u017A"); }, "Name"},
+        {"an expandable text", [](TRegistry& r) { r.WriteExpandString("Path", "%HOME%\u2192"); }, "Path"},
+        {"a value name", [](TRegistry& r) { r.WriteInteger("\u0416", 1); }, "\u0416"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteUserFile(before);
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("K", false));
+        reg.WriteInteger("Before", 1);
+        c.write(reg);
+        try {
+            reg.CloseKey();
+            ADD_FAILURE() << "no error";
+        } catch (const ERegistryWriteError& e) {
+            EXPECT_EQ(e.ValueName(), c.name);
+            EXPECT_EQ(std::string(e.what()), "Failed to set data for '" + c.name +
+                                                 "': it holds a character that Windows-1252, the code page of a "
+                                                 "REGEDIT4 file, lacks");
+        }
+        EXPECT_EQ(ReadUserFile(), before);
+    }
+}
+
+TEST_F(RegistryTest, AFileThatIsNoRegistryFileIsReportedWithPathAndLineAndLeftAlone) {
+    const std::string either = "the first line must be \"Windows Registry Editor Version 5.00\" or \"REGEDIT4\"";
+    const std::string newer = "the first line must be \"Windows Registry Editor Version 5.00\"";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int line;
         std::string why;
     };
     const std::vector<Case> cases = {
-        {"REGEDIT4\r\n", "the first line must be \"Windows Registry Editor Version 5.00\""},
-        {"\r\n; exported\r\n[HKEY_CURRENT_USER\\K]\r\n", "the first line must be \"Windows Registry Editor Version 5.00\""},
-        {std::string("\xFF\xFEW\0", 4), "the file is UTF-16 text; save it as UTF-8"},
+        {"another first line", "REGEDIT5\r\n", 1, either},
+        {"no first line", "\r\n; exported\r\n[HKEY_CURRENT_USER\\K]\r\n", 2, either},
+        {"REGEDIT4 behind a UTF-8 byte-order mark", "\xEF\xBB\xBFREGEDIT4\r\n", 1, newer},
+        {"REGEDIT4 in UTF-16", Utf16LeFile("REGEDIT4\r\n"), 1, newer},
+        {"big-endian UTF-16", std::string("\xFE\xFF\0W", 4), 1,
+         "the file is big-endian UTF-16 text; save it as UTF-16LE (\"Unicode\") or UTF-8"},
+        {"a surrogate without its pair", Utf16LeFile(kHeader + "\r\n") + std::string("\x00\xD8\r\0\n\0", 6), 3,
+         "the file is not valid UTF-16LE text"},
+        {"an odd number of bytes", Utf16LeFile(kHeader) + "[", 2, "the file is not valid UTF-16LE text"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        WriteUserFile(c.text);
-        size_t line = c.text.find_first_not_of("\r\n");
-        line = std::count(c.text.begin(), c.text.begin() + long(line), '\n') + 1;
+        SCOPED_TRACE(c.what);
+        WriteUserFile(c.bytes);
         std::string expected = "The registry file " + UserFile().string() + " is damaged at line " +
-                               std::to_string(line) + ": " + c.why;
+                               std::to_string(c.line) + ": " + c.why;
         TRegistry reg;
         try {
             reg.OpenKey("K", true);
@@ -264,7 +365,7 @@ TEST_F(RegistryTest, AFileThatIsNoRegistryFileIsReportedWithPathAndLineAndLeftAl
         } catch (const ERegistryError& e) {
             EXPECT_EQ(std::string(e.what()), expected);
         }
-        EXPECT_EQ(ReadUserFile(), c.text);
+        EXPECT_EQ(ReadUserFile(), c.bytes);
     }
 }
 

@@ -1,12 +1,10 @@
-#include "code_page.h"
+#include "windows1252.h"
 
 #include "utf8.h"
 
 #include <cstdint>
 
-using namespace platform::utf8;
-
-namespace tollmere {
+namespace platform::utf8 {
 
 namespace {
 
@@ -17,8 +15,10 @@ constexpr char32_t kHighControls[32] = {
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-std::optional<char> ToWindows1252(char32_t cp) {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+bool IsUnassigned(char32_t cp) { return cp >= 0x80 && cp < 0xA0 && kHighControls[cp - 0x80] == 0; }
+
+std::optional<char> ToWindows1252(char32_t cp, UnassignedBytes unassigned) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF) || (unassigned == UnassignedBytes::Kept && IsUnassigned(cp)))
         return static_cast<char>(cp);
     for (int k = 0; k < 32; ++k) {
         if (kHighControls[k] != 0 && kHighControls[k] == cp)
@@ -29,14 +29,14 @@ std::optional<char> ToWindows1252(char32_t cp) {
 
 }  // namespace
 
-std::optional<std::string> Utf8ToWindows1252(std::string_view utf8) {
+std::optional<std::string> Utf8ToWindows1252(std::string_view utf8, UnassignedBytes unassigned) {
     std::string out;
     size_t i = 0;
     while (i < utf8.size()) {
         auto cp = NextCodePoint(utf8, i);
         if (!cp)
             return std::nullopt;
-        auto b = ToWindows1252(*cp);
+        auto b = ToWindows1252(*cp, unassigned);
         if (!b)
             return std::nullopt;
         out += *b;
@@ -55,4 +55,4 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
     return out;
 }
 
-}  // namespace tollmere
+}  // namespace platform::utf8

@@ -1,8 +1,8 @@
-#include "code_page.h"
+#include "windows1252.h"
 
 #include <gtest/gtest.h>
 
-using namespace tollmere;
+using namespace platform::utf8;
 
 TEST(CodePage, ConvertsWhatWindows1252Holds) {
     EXPECT_EQ(Utf8ToWindows1252("abc"), "abc");
@@ -26,4 +26,16 @@ TEST(CodePage, ReadsEveryWindows1252ByteAsUtf8) {
     for (int b = 1; b < 256; ++b)
         if (b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D) all += static_cast<char>(b);
     EXPECT_EQ(Utf8ToWindows1252(Windows1252ToUtf8(all)), all);
+}
+
+// Windows itself converts the five unassigned bytes back and forth unchanged;
+// a file of that code page keeps every byte when asked to.
+TEST(CodePage, KeepsTheUnassignedBytesWhenAsked) {
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    EXPECT_EQ(Utf8ToWindows1252(Windows1252ToUtf8(all), UnassignedBytes::Kept), all);
+    EXPECT_EQ(Utf8ToWindows1252("\xC2\x81", UnassignedBytes::Kept), "\x81");
+    EXPECT_EQ(Utf8ToWindows1252("\xC2\x81"), std::nullopt);
+    EXPECT_EQ(Utf8ToWindows1252("\xD0\xBF", UnassignedBytes::Kept), std::nullopt);
 }
