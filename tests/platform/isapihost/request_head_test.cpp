@@ -22,6 +22,13 @@ const std::string kPost = "POST /tollmere.dll/soap/first HTTP/1.1\r\n";
 const std::string kGet = "GET /tollmere.dll/soap/first HTTP/1.1\r\n";
 const std::string kHiddenLength = std::to_string(kHidden.size());
 
+// A chunked body of five bytes, framed as the server reads "chunked".
+const std::string kChunkedBody = "5\r\nhello\r\n0\r\n\r\n";
+
+std::string Chunked(const std::string& codings) {
+    return kPost + "Host: a\r\nTransfer-Encoding: " + codings + "\r\n\r\n" + kChunkedBody;
+}
+
 struct HeadCase {
     const char* name;
     std::string request;  // kHidden follows it on the wire
@@ -41,6 +48,19 @@ const HeadCase kCases[] = {
     {"NulInLastValue", kGet + "Host: a\r\nX-Note: a\0b\r\n\r\n"s, 400},
     {"UnknownTransferCoding", kPost + "Host: a\r\nTransfer-Encoding: xchunked\r\n\r\n0\r\n\r\n", 501},
     {"IdentityThenChunked", kPost + "Host: a\r\nTransfer-Encoding: identity, chunked\r\n\r\n0\r\n\r\n", 501},
+    // Spellings of chunked that the server would not read as chunked: it
+    // would wait for the body's end until its idle time-out.
+    {"ChunkedThenBlank", Chunked("chunked "), 400},
+    {"ChunkedThenTab", Chunked("chunked\t"), 400},
+    {"ChunkedWithParameter", Chunked("chunked;x=1"), 400},
+    {"CommaThenChunked", Chunked(",chunked"), 400},
+    {"ChunkedThenComma", Chunked("chunked,"), 400},
+    {"ChunkedBlankComma", Chunked("chunked , "), 400},
+    {"ChunkedTwiceInOneField", Chunked("chunked, chunked"), 400},
+    {"EmptyTransferEncoding", Chunked(""), 400},
+    {"EmptyFieldThenChunked", kPost + "Host: a\r\nTransfer-Encoding: \r\nTransfer-Encoding: chunked\r\n\r\n" + kChunkedBody, 400},
+    {"ChunkedInTwoFields",
+     kPost + "Host: a\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n" + kChunkedBody, 400},
 };
 
 void PrintTo(const HeadCase& c, std::ostream* out) { *out << c.name; }
@@ -105,5 +125,22 @@ TEST_F(RequestHeads, SoundPipelinedRequestsAreBothAnsweredOnAnOpenConnection) {
     size_t once = received.find(echo);
     ASSERT_NE(once, std::string::npos) << received;
     EXPECT_NE(received.find(echo, once + echo.size()), std::string::npos) << received;
+    EXPECT_FALSE(closed);
+}
+
+// What the server reads as chunked: the one field saying just "chunked", in
+// any letter case, with or without blanks before it. All go on one connection.
+TEST_F(RequestHeads, ChunkedInAnyLetterCaseIsServed) {
+    const std::vector<std::string> fields = {"Transfer-Encoding: chunked", "Transfer-Encoding: CHUNKED",
+                                             "transfer-encoding:Chunked", "Transfer-Encoding: \t chunked"};
+    std::string requests;
+    for (const std::string& field : fields) requests += kPost + "Host: a\r\n" + field + "\r\n\r\n" + kChunkedBody;
+    bool closed = true;
+    std::string received = Exchange(requests, closed);
+    EXPECT_EQ(Statuses(received), std::vector<int>(fields.size(), 200)) << received;
+    const std::string echo = "soap|POST|/soap/first|||pool|http|127.0.0.1|hello";
+    size_t echoes = 0;
+    for (size_t at = received.find(echo); at != std::string::npos; at = received.find(echo, at + 1)) ++echoes;
+    EXPECT_EQ(echoes, fields.size()) << received;
     EXPECT_FALSE(closed);
 }
