@@ -14,6 +14,7 @@
 #include <fstream>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <sstream>
 #include <stdexcept>
@@ -27,6 +28,7 @@
 #include "isapi_request.h"
 #include "listen_socket.h"
 #include "request_head_check.h"
+#include "request_target.h"
 #include "server_variables.h"
 
 using namespace platform::sysutils;
@@ -219,12 +221,13 @@ TConnectionDeadlines::Entry* DeadlineOf(MHD_Connection* connection) {
     return info ? static_cast<TConnectionDeadlines::Entry*>(info->socket_context) : nullptr;
 }
 
-// The path below the prefix, or null when the URL lies outside it.
-const char* PathBelowPrefix(const char* url, const std::string& prefix) {
-    if (prefix == "/") return url;
-    if (!StartsWithNoCase(url, prefix)) return nullptr;
-    const char* path = url + prefix.size();
-    return *path == '\0' || *path == '/' ? path : nullptr;
+// The path below the prefix, or nothing when the path lies outside it.
+std::optional<std::string_view> PathBelowPrefix(std::string_view path, const std::string& prefix) {
+    if (prefix == "/") return path;
+    if (!StartsWithNoCase(path, prefix)) return std::nullopt;
+    std::string_view below = path.substr(prefix.size());
+    if (below.empty() || below.front() == '/') return below;
+    return std::nullopt;
 }
 
 // The library's complaints reach standard error while the daemon starts (a
@@ -299,6 +302,8 @@ struct TIsapiHost::Callbacks {
         upload.started = true;
         if (THeadVerdict verdict = CheckRequestHead(connection, method, version); verdict.status)
             return SendPlain(connection, verdict.status, verdict.reason, true);
+        if (PathHoldsEncodedNul(upload.rawUri))
+            return SendPlain(connection, 400, "Bad Request: the path holds an encoded NUL (%00)\n", true);
         if (auto* deadline = DeadlineOf(connection)) deadline->Arm(std::chrono::seconds(host.options_.bodySeconds));
         std::string declared = Header(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
         if (!declared.empty() && std::strtoull(declared.c_str(), nullptr, 10) > kMaxBodyBytes)
@@ -403,11 +408,12 @@ void TIsapiHost::WaitForAnswers() {
 // On an I/O thread: the request is only checked and handed over; the host's
 // workers do the rest, so the I/O threads keep to the sockets.
 int TIsapiHost::Dispatch(MHD_Connection* connection, const char* url, const char* method, Upload& upload) {
-    if (!url || !PathBelowPrefix(url, options_.prefix)) return SendPlain(connection, 404, "Not Found\n");
+    std::string_view path = TargetPath(url ? url : "");
+    if (!PathBelowPrefix(path, options_.prefix)) return SendPlain(connection, 404, "Not Found\n");
     if (stopping_) return SendPlain(connection, 503, "Service Unavailable\n", true);
     auto exchange = std::make_shared<Exchange>();
     exchange->connection = connection;
-    exchange->url = url;
+    exchange->url = path;
     exchange->method = method ? method : "";
     MHD_get_connection_values(connection, MHD_HEADER_KIND, &CollectHeader, &exchange->variables);
     const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
@@ -439,7 +445,7 @@ void TIsapiHost::HandOver(Exchange& exchange, Upload& upload) {
 }
 
 std::shared_ptr<TIsapiRequest> TIsapiHost::MakeRequest(Exchange& exchange, Upload& upload) {
-    std::string pathInfo = PathBelowPrefix(exchange.url.c_str(), options_.prefix);
+    std::string pathInfo(*PathBelowPrefix(exchange.url, options_.prefix));
     size_t mark = upload.rawUri.find('?');
     std::string query = mark == std::string::npos ? "" : upload.rawUri.substr(mark + 1);
     TServerVariables& variables = exchange.variables;

@@ -1,6 +1,8 @@
 // Request heads that could be read two ways, each sent on one kept-alive
 // connection with a second request hidden behind it: the host answers the
-// first alone, with 400 or 501, and closes the connection.
+// first alone, with 400 or 501, and closes the connection. And the request
+// targets the host serves: the origin and the absolute form, a path with an
+// encoded NUL refused.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -144,3 +146,47 @@ TEST_F(RequestHeads, ChunkedInAnyLetterCaseIsServed) {
     EXPECT_EQ(echoes, fields.size()) << received;
     EXPECT_FALSE(closed);
 }
+
+namespace {
+
+struct TargetCase {
+    const char* name;
+    std::string requestLine;
+    int status;
+    std::string echo;  // the start of the module's answer; empty when the module is not reached
+};
+
+const TargetCase kTargets[] = {
+    {"AbsoluteFormPost", "POST http://127.0.0.1:1/tollmere.dll/soap/ITollmereService HTTP/1.1", 200,
+     "soap|POST|/soap/ITollmereService|||"},
+    {"AbsoluteFormAnyCaseWithQuery", "GET HTTP://Example.COM/tollmere.dll/ws?a=1 HTTP/1.1", 200, "ws|GET|/ws|a=1|"},
+    {"AbsoluteFormHttps", "GET https://h/tollmere.dll/wsdl/x HTTP/1.1", 200, "wsdl|GET|/wsdl/x|"},
+    {"AbsoluteFormWithoutPath", "GET http://h HTTP/1.1", 404, ""},
+    {"AbsoluteFormOutsideThePrefix", "GET http://h/other/tollmere.dll/ws HTTP/1.1", 404, ""},
+    {"OriginForm", "GET /tollmere.dll/soap/x HTTP/1.1", 200, "soap|GET|/soap/x|"},
+    {"EncodedNulInPath", "POST /tollmere.dll/soap/ITollmereService%00x HTTP/1.1", 400, ""},
+    {"EncodedNulAtPathEnd", "GET /tollmere.dll/ws%00 HTTP/1.1", 400, ""},
+    {"EncodedNulInAbsoluteForm", "GET http://h/tollmere.dll/soap/x%00 HTTP/1.1", 400, ""},
+    {"EncodedNulInQueryIsTheModules", "GET /tollmere.dll/soap/x?a=%00 HTTP/1.1", 200, "soap|GET|/soap/x|a=%00|"},
+    {"EncodedPercentThenZeros", "GET /tollmere.dll/soap/x%2500 HTTP/1.1", 200, "soap|GET|/soap/x%00|"},
+};
+
+void PrintTo(const TargetCase& c, std::ostream* out) { *out << c.name; }
+
+class RequestTargets : public RequestHeads, public testing::WithParamInterface<TargetCase> {};
+
+}  // namespace
+
+TEST_P(RequestTargets, AreServedAsTheirPath) {
+    const TargetCase& c = GetParam();
+    bool closed = false;
+    std::string received = Exchange(c.requestLine + "\r\nHost: a\r\nConnection: close\r\n\r\n", closed);
+    EXPECT_EQ(Statuses(received), std::vector<int>{c.status}) << received;
+    size_t body = received.find("\r\n\r\n");
+    ASSERT_NE(body, std::string::npos) << received;
+    if (c.echo.empty()) EXPECT_EQ(received.find('|', body), std::string::npos) << received;
+    else EXPECT_EQ(received.substr(body + 4, c.echo.size()), c.echo) << received;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RequestTargets, testing::ValuesIn(kTargets),
+                         [](const testing::TestParamInfo<TargetCase>& info) { return info.param.name; });
