@@ -123,7 +123,7 @@ size_t UnreadAt(uint16_t port) {
     return unread;
 }
 
-// The largest resident size of the host while it lives.
+// The largest resident size of the host, watched until Stop.
 class PeakWatch {
 public:
     explicit PeakWatch(const HostProcess& host) : thread_([this, &host] {
