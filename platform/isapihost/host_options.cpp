@@ -7,7 +7,8 @@ namespace platform::isapihost {
 const char* const kIsapiHostUsage =
     "usage: isapi-host [--listen ADDR:PORT] [--module FILE] [--prefix /tollmere.dll]\n"
     "                  [--tls-cert FILE --tls-key FILE] [--max-per-address N]\n"
-    "                  [--head-seconds N] [--body-seconds N] [--debug-output] [--help]\n"
+    "                  [--head-seconds N] [--body-seconds N] [--body-budget-mib N]\n"
+    "                  [--debug-output] [--help]\n"
     "Serves one ISAPI extension module over HTTP until SIGINT or SIGTERM.\n"
     "  --listen ADDR:PORT     address to listen on, e.g. 127.0.0.1:8080, localhost:8080,\n"
     "                         [::1]:8080; port 0 picks a free one (default 127.0.0.1:8080)\n"
@@ -18,6 +19,9 @@ const char* const kIsapiHostUsage =
     "  --max-per-address N    open connections allowed from one client address (default 256)\n"
     "  --head-seconds N       time a client has to send a whole request head (default 20)\n"
     "  --body-seconds N       time a client has to send a whole request body (default 60)\n"
+    "  --body-budget-mib N    memory for the request bodies held at one time, all\n"
+    "                         connections together, in MiB; a body beyond it is refused\n"
+    "                         with 503 (default 256)\n"
     "  --debug-output         write the module's debug output to standard error\n"
     "  --help                 show this text";
 
@@ -50,7 +54,8 @@ TIsapiHostOptions ParseIsapiHostArgs(const std::vector<std::string>& args) {
         unsigned* number = arg == "--max-per-address" ? &options.maxPerAddress
                            : arg == "--head-seconds"  ? &options.headSeconds
                            : arg == "--body-seconds"  ? &options.bodySeconds
-                                                      : nullptr;
+                           : arg == "--body-budget-mib" ? &options.bodyBudgetMiB
+                                                        : nullptr;
         if (!text && !number) throw EIsapiHostUsage("unknown option " + arg);
         if (i + 1 >= args.size()) throw EIsapiHostUsage("option " + arg + " needs a value");
         const std::string& value = args[++i];

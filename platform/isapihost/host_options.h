@@ -20,6 +20,7 @@ struct TIsapiHostOptions {
     unsigned maxPerAddress = 256;      // open connections from one client address
     unsigned headSeconds = 20;         // to receive a whole request head
     unsigned bodySeconds = 60;         // to receive a whole request body
+    unsigned bodyBudgetMiB = 256;      // the request bodies held in memory, all connections together
 };
 
 // A command line the host cannot run with; the usage text goes with it.

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <sstream>
 #include <stdexcept>
@@ -21,12 +22,14 @@
 #include <vector>
 
 #include "ascii_case.h"
+#include "body_buffer.h"
 #include "connection_acceptor.h"
 #include "connection_deadlines.h"
 #include "host_workers.h"
 #include "isapi_request.h"
 #include "listen_socket.h"
 #include "request_head_check.h"
+#include "request_target.h"
 #include "server_variables.h"
 #include "thread_annotations.h"
 
@@ -55,9 +58,9 @@ struct TIsapiHost::Exchange {
 // What the server keeps of one request between the calls of its handler.
 struct TIsapiHost::Upload {
     std::string rawUri;
-    std::string body;
+    TBodyBuffer body;
     bool started = false;
-    bool tooLarge = false;
+    unsigned refusal = 0;  // 413 or 503: the rest of the body is dropped, and the request refused once it is in
     std::shared_ptr<Exchange> exchange;  // once handed to the module
 };
 
@@ -145,6 +148,12 @@ constexpr auto kAnswerWait = std::chrono::seconds(10);    // for the last answer
 constexpr auto kModuleTermination = std::chrono::seconds(122);  // TerminateExtension: its pool, then 2 s
 static_assert(kStopWait + kModuleTermination + kAnswerWait < TIsapiHost::kDrainTime);
 constexpr unsigned kReservedFiles = 256;                  // the module's own files and sockets
+// A chunked body's first buffer; it doubles as the body grows.
+constexpr size_t kChunkedStartBytes = 4096;
+constexpr size_t kMiB = 1024 * 1024;
+constexpr const char* kTooLarge = "Request body larger than 1 MiB\n";
+constexpr const char* kOverBudget =
+    "Service Unavailable: the request bodies under way fill the server's memory for them; try again later\n";
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -222,12 +231,21 @@ TConnectionDeadlines::Entry* DeadlineOf(MHD_Connection* connection) {
     return info ? static_cast<TConnectionDeadlines::Entry*>(info->socket_context) : nullptr;
 }
 
-// The path below the prefix, or null when the URL lies outside it.
-const char* PathBelowPrefix(const char* url, const std::string& prefix) {
-    if (prefix == "/") return url;
-    if (!StartsWithNoCase(url, prefix)) return nullptr;
-    const char* path = url + prefix.size();
-    return *path == '\0' || *path == '/' ? path : nullptr;
+// The path below the prefix, or nothing when the path lies outside it.
+std::optional<std::string_view> PathBelowPrefix(std::string_view path, const std::string& prefix) {
+    if (prefix == "/") return path;
+    if (!StartsWithNoCase(path, prefix)) return std::nullopt;
+    std::string_view below = path.substr(prefix.size());
+    if (below.empty() || below.front() == '/') return below;
+    return std::nullopt;
+}
+
+// 0 once the buffer has room for `needed` bytes in all, else the status that
+// refuses the body. The buffer doubles, so a body is copied a few times at most.
+unsigned Grow(TBodyBuffer& body, const std::shared_ptr<TBodyBudget>& budget, size_t needed) {
+    if (needed > TIsapiHost::kMaxBodyBytes) return 413;
+    size_t capacity = std::clamp(2 * body.Capacity(), needed, TIsapiHost::kMaxBodyBytes);
+    return body.Reserve(budget, capacity) ? 0 : 503;
 }
 
 // The library's complaints reach standard error while the daemon starts (a
@@ -283,14 +301,14 @@ struct TIsapiHost::Callbacks {
         if (!upload) return MHD_NO;
         if (!upload->started) return Started(*host, connection, method, version, *upload);
         if (*size > 0) {
-            if (upload->body.size() + *size > kMaxBodyBytes) upload->tooLarge = true;
-            else upload->body.append(data, *size);
+            Store(*host, *upload, data, *size);
             *size = 0;
             return MHD_YES;
         }
         if (upload->exchange) return static_cast<MHD_Result>(host->Answer(connection, *upload));
         if (auto* deadline = DeadlineOf(connection)) deadline->Disarm();
-        if (upload->tooLarge) return SendPlain(connection, 413, "Request body larger than 1 MiB\n");
+        if (upload->refusal == 413) return SendPlain(connection, 413, kTooLarge);
+        if (upload->refusal == 503) return SendPlain(connection, 503, kOverBudget, true);
         return static_cast<MHD_Result>(host->Dispatch(connection, url, method, *upload));
     }
 
@@ -302,16 +320,40 @@ struct TIsapiHost::Callbacks {
         upload.started = true;
         if (THeadVerdict verdict = CheckRequestHead(connection, method, version); verdict.status)
             return SendPlain(connection, verdict.status, verdict.reason, true);
+        if (PathHoldsEncodedNul(upload.rawUri))
+            return SendPlain(connection, 400, "Bad Request: the path holds an encoded NUL (%00)\n", true);
         if (auto* deadline = DeadlineOf(connection)) deadline->Arm(std::chrono::seconds(host.options_.bodySeconds));
         std::string declared = Header(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
-        if (!declared.empty() && std::strtoull(declared.c_str(), nullptr, 10) > kMaxBodyBytes)
-            return SendPlain(connection, 413, "Request body larger than 1 MiB\n");
+        size_t length = declared.empty() ? 0 : std::strtoull(declared.c_str(), nullptr, 10);
+        if (length > kMaxBodyBytes) return SendPlain(connection, 413, kTooLarge);
+        // The head check lets a Transfer-Encoding through only as "chunked".
+        if (length == 0 && !Header(connection, MHD_HTTP_HEADER_TRANSFER_ENCODING).empty()) length = kChunkedStartBytes;
+        // A declared body takes its whole length before its first byte is
+        // read: a slow upload holds what it will need, never more.
+        if (length > 0 && !upload.body.Reserve(host.bodyBudget_, length))
+            return SendPlain(connection, 503, kOverBudget, true);
         return MHD_YES;
+    }
+
+    // Only a chunked body outgrows the buffer it started with. The server
+    // cannot answer before the body is in, so a refused body's rest is
+    // dropped unstored until then.
+    static void Store(TIsapiHost& host, Upload& upload, const char* data, size_t size) {
+        if (upload.refusal) return;
+        TBodyBuffer& body = upload.body;
+        if (!body.Fits(size)) upload.refusal = Grow(body, host.bodyBudget_, body.Size() + size);
+        if (upload.refusal) {
+            body = TBodyBuffer();  // its memory goes back at once
+            return;
+        }
+        body.Append(data, size);
     }
 };
 
 TIsapiHost::TIsapiHost(TIsapiHostOptions options)
-    : options_(std::move(options)), inFlight_(std::make_shared<InFlight>()) {}
+    : options_(std::move(options)),
+      inFlight_(std::make_shared<InFlight>()),
+      bodyBudget_(std::make_shared<TBodyBudget>(size_t{options_.bodyBudgetMiB} * kMiB)) {}
 
 TIsapiHost::~TIsapiHost() { Stop(); }
 
@@ -406,11 +448,12 @@ void TIsapiHost::WaitForAnswers() {
 // On an I/O thread: the request is only checked and handed over; the host's
 // workers do the rest, so the I/O threads keep to the sockets.
 int TIsapiHost::Dispatch(MHD_Connection* connection, const char* url, const char* method, Upload& upload) {
-    if (!url || !PathBelowPrefix(url, options_.prefix)) return SendPlain(connection, 404, "Not Found\n");
+    std::string_view path = TargetPath(url ? url : "");
+    if (!PathBelowPrefix(path, options_.prefix)) return SendPlain(connection, 404, "Not Found\n");
     if (stopping_) return SendPlain(connection, 503, "Service Unavailable\n", true);
     auto exchange = std::make_shared<Exchange>();
     exchange->connection = connection;
-    exchange->url = url;
+    exchange->url = path;
     exchange->method = method ? method : "";
     MHD_get_connection_values(connection, MHD_HEADER_KIND, &CollectHeader, &exchange->variables);
     const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
@@ -442,7 +485,7 @@ void TIsapiHost::HandOver(Exchange& exchange, Upload& upload) {
 }
 
 std::shared_ptr<TIsapiRequest> TIsapiHost::MakeRequest(Exchange& exchange, Upload& upload) {
-    std::string pathInfo = PathBelowPrefix(exchange.url.c_str(), options_.prefix);
+    std::string pathInfo(*PathBelowPrefix(exchange.url, options_.prefix));
     size_t mark = upload.rawUri.find('?');
     std::string query = mark == std::string::npos ? "" : upload.rawUri.substr(mark + 1);
     TServerVariables& variables = exchange.variables;
@@ -458,7 +501,7 @@ std::shared_ptr<TIsapiRequest> TIsapiHost::MakeRequest(Exchange& exchange, Uploa
     variables.Add("PATH_INFO", pathInfo);
     variables.Add("QUERY_STRING", query);
     variables.Add("CONTENT_TYPE", contentType);
-    variables.Add("CONTENT_LENGTH", std::to_string(upload.body.size()));
+    variables.Add("CONTENT_LENGTH", std::to_string(upload.body.Size()));
     variables.Add("REMOTE_ADDR", remoteAddress);
     variables.Add("REMOTE_HOST", remoteAddress);
     variables.Add("REMOTE_PORT", remotePort);

@@ -18,6 +18,7 @@ struct MHD_Connection;
 
 namespace platform::isapihost {
 
+class TBodyBudget;
 class TListenSocket;
 class TConnectionAcceptor;
 class TConnectionDeadlines;
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<TIsapiHostWorkers> workers_;
     std::unique_ptr<TConnectionAcceptor> acceptor_;  // accepting from after the daemon starts to the stop
     std::shared_ptr<InFlight> inFlight_;  // shared: a module thread may end a session late
+    std::shared_ptr<TBodyBudget> bodyBudget_;  // shared with the bodies, which a module may keep late too
     MHD_Daemon* daemon_ = nullptr;
     bool tls_ = false;
     bool stopCalled_ = false;

@@ -21,7 +21,7 @@ std::string Counted(const char* text, DWORD length) {
 }  // namespace
 
 TIsapiRequest::TIsapiRequest(std::string method, std::string pathInfo, std::string query, std::string contentType,
-                             std::string body, TServerVariables variables)
+                             TBodyBuffer body, TServerVariables variables)
     : method_(std::move(method)),
       pathInfo_(std::move(pathInfo)),
       query_(std::move(query)),
@@ -36,8 +36,8 @@ TIsapiRequest::TIsapiRequest(std::string method, std::string pathInfo, std::stri
     ecb_.lpszQueryString = query_.data();
     ecb_.lpszPathInfo = pathInfo_.data();
     ecb_.lpszPathTranslated = pathTranslated_.data();
-    ecb_.cbTotalBytes = ecb_.cbAvailable = static_cast<DWORD>(body_.size());
-    ecb_.lpbData = reinterpret_cast<LPBYTE>(body_.data());
+    ecb_.cbTotalBytes = ecb_.cbAvailable = static_cast<DWORD>(body_.Size());
+    ecb_.lpbData = reinterpret_cast<LPBYTE>(body_.Data());
     ecb_.lpszContentType = contentType_.data();
     ecb_.GetServerVariable = GetServerVariable;
     ecb_.WriteClient = WriteClient;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "body_buffer.h"
 #include "isapi.h"
 #include "server_variables.h"
 #include "thread_annotations.h"
@@ -25,7 +26,7 @@ public:
     };
 
     TIsapiRequest(std::string method, std::string pathInfo, std::string query, std::string contentType,
-                  std::string body, TServerVariables variables);
+                  TBodyBuffer body, TServerVariables variables);
     TIsapiRequest(const TIsapiRequest&) = delete;
     TIsapiRequest& operator=(const TIsapiRequest&) = delete;
 
@@ -47,7 +48,8 @@ private:
     static BOOL ServerSupportFunction(HCONN conn, DWORD request, LPVOID buffer, LPDWORD size, LPDWORD dataType);
     void SetHeader(const std::string& status, const std::string& header);
 
-    std::string method_, pathInfo_, query_, contentType_, body_, pathTranslated_;
+    std::string method_, pathInfo_, query_, contentType_, pathTranslated_;
+    TBodyBuffer body_;
     TServerVariables variables_;
     EXTENSION_CONTROL_BLOCK ecb_{};
 

@@ -69,21 +69,30 @@ std::string_view NextElement(std::string_view& rest) {
     return Trim(element, kLineBlanks);
 }
 
-// Only "chunked" is known, and it must come once, last: so exactly once, alone.
+bool NamesUnknownCoding(std::string_view value) {
+    while (!value.empty()) {
+        std::string_view coding = NextElement(value);
+        if (!coding.empty() && !SameText(coding, "chunked")) return true;
+    }
+    return false;
+}
+
+// Only "chunked" is known, and it must come once, last: so exactly once,
+// alone. The server reads a body as chunked only when the first
+// Transfer-Encoding field says just "chunked", in any letter case (it drops
+// the blanks before a value, not those after); any other spelling would have
+// it wait for a body whose end it never finds. So the one field must say
+// just that: the server then reads exactly what this check lets through.
 THeadVerdict CheckTransferCodings(const std::vector<Field>& fields) {
-    int chunked = 0;
+    const Field* codings = nullptr;
     for (const Field& field : fields) {
         if (!Named(field, MHD_HTTP_HEADER_TRANSFER_ENCODING)) continue;
-        std::string_view rest = field.value;
-        while (!rest.empty()) {
-            std::string_view coding = NextElement(rest);
-            if (coding.empty()) continue;
-            if (!SameText(coding, "chunked"))
-                return {501, "Not Implemented: unknown transfer coding\n"};
-            ++chunked;
-        }
+        if (NamesUnknownCoding(field.value)) return {501, "Not Implemented: unknown transfer coding\n"};
+        if (codings) return {400, "Bad Request: Transfer-Encoding given more than once\n"};
+        codings = &field;
     }
-    if (chunked != 1) return {400, "Bad Request: chunked must be the one transfer coding\n"};
+    if (!SameText(codings->value, "chunked"))
+        return {400, "Bad Request: Transfer-Encoding must be just \"chunked\"\n"};
     return {};
 }
 

@@ -38,6 +38,14 @@ int HostProcess::OpenDescriptors() const {
     return error ? -1 : static_cast<int>(std::distance(entries, std::filesystem::directory_iterator()));
 }
 
+size_t HostProcess::ResidentBytes() const {
+    std::ifstream status("/proc/" + std::to_string(Pid()) + "/status");
+    const std::string mark = "VmRSS:";
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(mark, 0) == 0) return std::stoull(line.substr(mark.size())) * 1024;  // given in kB
+    return 0;
+}
+
 std::string HostProcess::Stderr() const {
     std::ifstream in(folder_.Path("stderr.txt"));
     std::ostringstream text;

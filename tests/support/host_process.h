@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ public:
     pid_t Pid() const { return process_->Pid(); }
     // The descriptors the host holds open now.
     int OpenDescriptors() const;
+    // The host's resident memory now, in bytes (VmRSS); 0 when it cannot be read.
+    size_t ResidentBytes() const;
     // Sends the signal and waits for the end: the exit code, or -1 when killed by a signal.
     int StopWith(int signal);
     // The two halves of StopWith, for watching the host between them.

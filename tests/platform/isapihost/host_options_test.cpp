@@ -8,7 +8,8 @@ TEST(HostOptions, ReadsEveryOption) {
     TIsapiHostOptions options = ParseIsapiHostArgs({"--listen", "[::1]:0", "--module", "/m/x.so", "--prefix",
                                                     "/x.dll/", "--tls-cert", "c.pem", "--tls-key", "k.pem",
                                                     "--debug-output", "--max-per-address", "9",
-                                                    "--head-seconds", "3", "--body-seconds", "4", "--help"});
+                                                    "--head-seconds", "3", "--body-seconds", "4",
+                                                    "--body-budget-mib", "5", "--help"});
     EXPECT_EQ(options.listen, "[::1]:0");
     EXPECT_EQ(options.module, "/m/x.so");
     EXPECT_EQ(options.prefix, "/x.dll");
@@ -18,6 +19,7 @@ TEST(HostOptions, ReadsEveryOption) {
     EXPECT_EQ(options.maxPerAddress, 9u);
     EXPECT_EQ(options.headSeconds, 3u);
     EXPECT_EQ(options.bodySeconds, 4u);
+    EXPECT_EQ(options.bodyBudgetMiB, 5u);
     EXPECT_TRUE(options.help);
     TIsapiHostOptions defaults = ParseIsapiHostArgs({});
     EXPECT_EQ(defaults.prefix, "/tollmere.dll");
@@ -27,6 +29,7 @@ TEST(HostOptions, ReadsEveryOption) {
     EXPECT_EQ(defaults.maxPerAddress, 256u);
     EXPECT_EQ(defaults.headSeconds, 20u);
     EXPECT_EQ(defaults.bodySeconds, 60u);
+    EXPECT_EQ(defaults.bodyBudgetMiB, 256u);
 }
 
 TEST(HostOptions, RefusesABadCommandLine) {
@@ -39,6 +42,7 @@ TEST(HostOptions, RefusesABadCommandLine) {
         {"--head-seconds", "-1"},
         {"--body-seconds", "ten"},
         {"--head-seconds", ""},
+        {"--body-budget-mib", "0"},
     };
     for (const auto& args : cases) EXPECT_THROW(ParseIsapiHostArgs(args), EIsapiHostUsage) << args[0];
 }

@@ -166,6 +166,7 @@ TEST(HostProcess, HelpAndBadCommandLinesShowTheUsage) {
     EXPECT_EQ(help.code, 0);
     EXPECT_EQ(help.out.rfind("usage: isapi-host", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("--max-per-address"), std::string::npos);
+    EXPECT_NE(help.out.find("--body-budget-mib"), std::string::npos);
     Ended bad = RunHostToEnd("--listen");
     EXPECT_EQ(bad.code, 2);
     EXPECT_NE(bad.err.find("option --listen needs a value\nusage: isapi-host"), std::string::npos) << bad.err;

@@ -71,6 +71,21 @@ std::string RawClient::ReadUntilQuiet(std::chrono::milliseconds silence, bool& c
     return received;
 }
 
+std::string RawClient::ReadUntil(const std::string& mark, std::chrono::milliseconds limit) {
+    std::string received;
+    auto until = std::chrono::steady_clock::now() + limit;
+    while (!closed_ && received.find(mark) == std::string::npos) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        pollfd watch{fd_, POLLIN, 0};
+        if (left.count() <= 0 || poll(&watch, 1, static_cast<int>(left.count())) <= 0) break;
+        char buffer[4096];
+        ssize_t got = recv(fd_, buffer, sizeof(buffer), MSG_DONTWAIT);
+        if (got > 0) received.append(buffer, static_cast<size_t>(got));
+        else if (got == 0 || (errno != EAGAIN && errno != EINTR)) closed_ = true;
+    }
+    return received;
+}
+
 uint16_t PortOf(const std::string& baseUrl) {
     return static_cast<uint16_t>(std::stoul(baseUrl.substr(baseUrl.rfind(':') + 1)));
 }

@@ -24,6 +24,9 @@ public:
     // What the server sends until it closes the connection or has been
     // silent for `silence`; `closed` tells which.
     std::string ReadUntilQuiet(std::chrono::milliseconds silence, bool& closed);
+    // What the server sends until it has sent `mark`, closed the connection,
+    // or `limit` has passed.
+    std::string ReadUntil(const std::string& mark, std::chrono::milliseconds limit);
 
 private:
     int fd_ = -1;
