@@ -37,8 +37,9 @@ public:
     void SetMode(TConnectMode value) { mode_ = value; }
 
     // Seconds to wait for the log-in to a database server, and for any one
-    // statement (for an SQLite file: for a lock); 0 waits without limit, except
-    // for an SQLite lock, which is then waited for 30 s. Take effect at Open.
+    // statement (for an SQLite file: for a lock, the open's as well); 0 waits
+    // without limit, except for an SQLite lock, which is then waited for 30 s.
+    // Take effect at Open.
     int ConnectionTimeout() const { return timeouts_.loginSeconds; }
     void SetConnectionTimeout(int seconds) { timeouts_.loginSeconds = seconds; }
     int CommandTimeout() const { return timeouts_.querySeconds; }

@@ -16,7 +16,8 @@ namespace platform::db {
 inline constexpr uintmax_t kSqliteWalSizeLimit = 4u << 20;
 
 // Throws EDatabaseError "Could not find file '<path>'." when there is no file.
-// Lock waits are bounded by the query time-out (30 s when it is 0).
+// Each call waits for locks at most the query time-out (30 s when it is 0),
+// the open the same as any statement.
 std::unique_ptr<DbBackend> OpenSqliteBackend(const std::string& path, const DbTimeouts& timeouts);
 
 }  // namespace platform::db
