@@ -141,11 +141,12 @@ void SetUpToServe(sqlite3* db) {
     ScalarText(db, ("PRAGMA journal_size_limit = " + std::to_string(kSqliteWalSizeLimit)).c_str());
 }
 
-// A new connection, checked to be a database and set up for a server's use.
-// Its lock waits end at `deadline`.
-sqlite3* OpenConnection(const std::string& path, Clock::time_point& deadline) {
+// A new connection, checked to be a database, and set up for a server's use
+// unless it only examines the file. Its lock waits end at `deadline`.
+sqlite3* OpenConnection(const std::string& path, SqliteAccess access, Clock::time_point& deadline) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const int mode = access == SqliteAccess::kServe ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    int rc = sqlite3_open_v2(path.c_str(), &db, mode | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);
@@ -154,7 +155,7 @@ sqlite3* OpenConnection(const std::string& path, Clock::time_point& deadline) {
     sqlite3_busy_handler(db, WaitForLockUntil, &deadline);
     try {
         ScalarText(db, "SELECT count(*) FROM sqlite_master");  // is it a database at all?
-        SetUpToServe(db);
+        if (access == SqliteAccess::kServe) SetUpToServe(db);
     } catch (const EDatabaseError& e) {
         sqlite3_close_v2(db);
         throw EDatabaseError("Cannot open database file '" + path + "': " + e.what());
@@ -166,14 +167,20 @@ class SqliteBackend : public DbBackend {
 public:
     // Opening is the call's first step: its lock waits count against the
     // call's time-out as a statement's do.
-    SqliteBackend(std::shared_ptr<SqliteSharedFile> file, std::chrono::seconds lockWait)
-        : file_(std::move(file)), lockWait_(lockWait) {
+    // A connection that only examines the file is its own: it never serves
+    // another call, nor commits another's write.
+    SqliteBackend(std::shared_ptr<SqliteSharedFile> file, std::chrono::seconds lockWait, SqliteAccess access)
+        : file_(std::move(file)), lockWait_(lockWait), access_(access) {
         StartWaiting();
-        db_ = file_->TakeIdle();
-        if (!db_) db_ = OpenConnection(file_->Path(), lockDeadline_);
+        db_ = access_ == SqliteAccess::kServe ? file_->TakeIdle() : nullptr;
+        if (!db_) db_ = OpenConnection(file_->Path(), access_, lockDeadline_);
         sqlite3_busy_handler(db_, WaitForLockUntil, &lockDeadline_);
     }
     ~SqliteBackend() override {
+        if (access_ == SqliteAccess::kExamine) {
+            sqlite3_close_v2(db_);
+            return;
+        }
         sqlite3_busy_timeout(db_, kDefaultLockWaitSeconds * 1000);  // the handler reads a member of ours
         file_->GiveBack(db_);
     }
@@ -253,23 +260,25 @@ private:
     // through the file's queue, whose transactions take the lock at their start.
     template <class Work>
     int64_t Write(Work work) {
-        int64_t result = 0;
         StartWaiting();
+        if (access_ == SqliteAccess::kExamine) return work(db_);  // which SQLite refuses
+        int64_t result = 0;
         file_->Write(db_, [&](sqlite3* db) { result = work(db); }, lockDeadline_);
         return result;
     }
 
     std::shared_ptr<SqliteSharedFile> file_;
     std::chrono::seconds lockWait_;
+    SqliteAccess access_;
     Clock::time_point lockDeadline_;  // read by the connection's busy handler
     sqlite3* db_ = nullptr;
 };
 
 }  // namespace
 
-std::unique_ptr<DbBackend> OpenSqliteBackend(const std::string& path, const DbTimeouts& timeouts) {
+std::unique_ptr<DbBackend> OpenSqliteBackend(const std::string& path, const DbTimeouts& timeouts, SqliteAccess access) {
     const std::chrono::seconds lockWait(timeouts.querySeconds > 0 ? timeouts.querySeconds : kDefaultLockWaitSeconds);
-    return std::make_unique<SqliteBackend>(SqliteSharedFile::For(path), lockWait);
+    return std::make_unique<SqliteBackend>(SqliteSharedFile::For(path), lockWait, access);
 }
 
 }  // namespace platform::db
