@@ -129,8 +129,8 @@ std::string ScalarText(sqlite3* db, const char* sql) {
     return DbToString(st.Value(0));
 }
 
-// Readers and the one writer then never wait for each other; the mode stays
-// with the file, which gains -wal and -shm files beside it.
+// Write-ahead logging, so that readers and the one writer never wait for each
+// other; the mode stays with the file, which gains -wal and -shm files beside it.
 void SetUpToServe(sqlite3* db) {
     if (ScalarText(db, "PRAGMA journal_mode") != "wal" && ScalarText(db, "PRAGMA journal_mode = WAL") != "wal")
         throw EDatabaseError("cannot switch it to write-ahead logging (its folder must be writable)");
