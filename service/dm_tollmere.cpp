@@ -40,12 +40,14 @@ const char* LoadQueryText(QueryId id) {
 }
 
 const char* const kAccountTable = "TollmereUsers";
+// Shared: concurrent calls open the same database.
+constexpr TConnectMode kServeMode = cmShareDenyNone;
 
 }  // namespace
 
 TTollmereDM::TTollmereDM() {
     ADOConnection1.SetLoginPrompt(false);
-    ADOConnection1.SetMode(cmShareDenyNone);
+    ADOConnection1.SetMode(kServeMode);
     ApplyDatabaseTimeouts(ADOConnection1);
     adoDSTollmereUsers.SetTableName(kAccountTable);
     adoDSTollmereAdmins.SetTableName(kAccountTable);
@@ -109,6 +111,19 @@ void TTollmereDM::OpenStoredConnection(const std::string& connectionString) {
     ADOConnection1.Close();
     ADOConnection1.SetConnectionString(connectionString);
     OpenExplained();
+}
+
+void TTollmereDM::OpenCandidateToExamine(const std::string& connectionString) {
+    ADOConnection1.Close();
+    ADOConnection1.SetMode(cmRead);
+    ADOConnection1.SetConnectionString(connectionString);
+    ADOConnection1.Open();
+}
+
+void TTollmereDM::OpenToServe() {
+    ADOConnection1.Close();
+    ADOConnection1.SetMode(kServeMode);
+    ADOConnection1.Open();
 }
 
 // A stored string that could not be unprotected is Base64 read as plain text;

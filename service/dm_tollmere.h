@@ -29,6 +29,12 @@ public:
     // (as ReadConfigFile gave it); a failure names first why a protected
     // string had to be read as plain text.
     void OpenStoredConnection(const std::string& connectionString);
+    // Closes the connection and opens a candidate database only to examine
+    // it, read-only: one that is refused stays as it was.
+    void OpenCandidateToExamine(const std::string& connectionString);
+    // Reopens the connection as every call opens the database, which sets an
+    // SQLite file up for the service (write-ahead logging).
+    void OpenToServe();
     void WriteConfigFile(const std::string& connectionString, TTollmereDataSourceType dataSourceType);
     void CloseDataSets();
     void ApplyDataSourceType(const TDatabaseConfig& config);

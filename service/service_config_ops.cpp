@@ -22,12 +22,6 @@ std::string TablesMissing(const std::string& connectionString) {
            "), but some or all of the Tollmere tables were missing";
 }
 
-void Reconnect(TADOConnection& connection, const std::string& connectionString) {
-    connection.Close();
-    connection.SetConnectionString(connectionString);
-    connection.Open();
-}
-
 }  // namespace
 
 std::unique_ptr<TDatabaseConfig> TTollmereServiceImpl::TestDatabaseConfig(const std::string& ASessionID) {
@@ -106,11 +100,14 @@ std::unique_ptr<TDatabaseConfig> TTollmereServiceImpl::SetDatabaseConfig(const s
         else
             RequireEachKeyOnce(candidate);
 
-        Reconnect(dm.ADOConnection1, candidate);
+        dm.OpenCandidateToExamine(candidate);
         if (!dm.ADOConnection1.Connected()) {
             answer->Success = false;
             answer->ErrorMessage = UnableToConnect(candidate);
         } else if (dm.TablesExist()) {
+            // Set up before it is stored: a database that cannot serve the
+            // service's calls is not stored.
+            dm.OpenToServe();
             answer->ConnectionString = candidate;
             dm.WriteConfigFile(candidate, NewDataSourceType);
             answer->Success = true;

@@ -26,8 +26,12 @@ void TADOConnection::SetConnectionString(const std::string& value) {
 void TADOConnection::Open() {
     if (backend_) return;
     DatabaseTarget target = MapConnectionString(connectionString_);
-    backend_ = target.kind == DatabaseTarget::kSqliteFile ? OpenSqliteBackend(target.sqlitePath, timeouts_)
-                                                          : OpenOdbcBackend(target, timeouts_);
+    if (target.kind == DatabaseTarget::kOdbc) {
+        backend_ = OpenOdbcBackend(target, timeouts_);
+        return;
+    }
+    const SqliteAccess access = mode_ == cmRead ? SqliteAccess::kExamine : SqliteAccess::kServe;
+    backend_ = OpenSqliteBackend(target.sqlitePath, timeouts_, access);
 }
 
 void TADOConnection::Close() {

@@ -29,16 +29,20 @@ public:
     // Closes the connection first when it is open.
     void SetConnectionString(const std::string& value);
 
-    // Accepted for the settings' sake; no prompt is ever shown and sharing is
-    // always on.
+    // The prompt is accepted for the settings' sake; none is ever shown. In
+    // mode cmRead an SQLite file is only examined, opened read-only and left
+    // as it stands (SqliteAccess::kExamine); in every other mode it is opened
+    // shared, for reading and writing. A database server is reached the same
+    // way in every mode: a log-in and reading its tables change nothing there.
     bool LoginPrompt() const { return loginPrompt_; }
     void SetLoginPrompt(bool value) { loginPrompt_ = value; }
     TConnectMode Mode() const { return mode_; }
     void SetMode(TConnectMode value) { mode_ = value; }
 
     // Seconds to wait for the log-in to a database server, and for any one
-    // statement (for an SQLite file: for a lock); 0 waits without limit, except
-    // for an SQLite lock, which is then waited for 30 s. Take effect at Open.
+    // statement (for an SQLite file: for a lock, the open's as well); 0 waits
+    // without limit, except for an SQLite lock, which is then waited for 30 s.
+    // Take effect at Open.
     int ConnectionTimeout() const { return timeouts_.loginSeconds; }
     void SetConnectionTimeout(int seconds) { timeouts_.loginSeconds = seconds; }
     int CommandTimeout() const { return timeouts_.querySeconds; }

@@ -135,6 +135,9 @@ DatabaseTarget MapConnectionString(const std::string& text) {
         // each with its own wait, so a silent server holds the log-in far past
         // its time-out; SQL Server speaks 7.4 and answers older clients' too.
         if (LowerCase(driver).find("tds") != std::string::npos) common += OdbcAttribute("TDS_Version", "7.4");
+        // The SQLite driver, SQL Server's stand-in in the tests, would make a
+        // missing file where a server refuses a log-in to a missing database.
+        if (LowerCase(driver).find("sqlite") != std::string::npos) common += OdbcAttribute("NoCreat", "1");
         target.odbcDescription = common;
         target.odbcConnect = common + OdbcAttribute("PWD", target.password);
         return target;

@@ -123,13 +123,64 @@ private:
     bool done_ = false;
 };
 
+std::string ScalarText(sqlite3* db, const char* sql) {
+    Statement st(db, sql);
+    if (!st.Step()) return "";
+    return DbToString(st.Value(0));
+}
+
+// Write-ahead logging, so that readers and the one writer never wait for each
+// other; the mode stays with the file, which gains -wal and -shm files beside it.
+void SetUpToServe(sqlite3* db) {
+    if (ScalarText(db, "PRAGMA journal_mode") != "wal" && ScalarText(db, "PRAGMA journal_mode = WAL") != "wal")
+        throw EDatabaseError("cannot switch it to write-ahead logging (its folder must be writable)");
+    // Each commit is on the disk before the write returns, as before WAL.
+    ScalarText(db, "PRAGMA synchronous = FULL");
+    // The log is reused from its start once copied into the database, but
+    // never shrinks by itself while a connection is open, and ours stay open.
+    ScalarText(db, ("PRAGMA journal_size_limit = " + std::to_string(kSqliteWalSizeLimit)).c_str());
+}
+
+// A new connection, checked to be a database, and set up for a server's use
+// unless it only examines the file. Its lock waits end at `deadline`.
+sqlite3* OpenConnection(const std::string& path, SqliteAccess access, Clock::time_point& deadline) {
+    sqlite3* db = nullptr;
+    const int mode = access == SqliteAccess::kServe ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    int rc = sqlite3_open_v2(path.c_str(), &db, mode | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close_v2(db);
+        throw EDatabaseError("Cannot open database file '" + path + "': " + message);
+    }
+    sqlite3_busy_handler(db, WaitForLockUntil, &deadline);
+    try {
+        ScalarText(db, "SELECT count(*) FROM sqlite_master");  // is it a database at all?
+        if (access == SqliteAccess::kServe) SetUpToServe(db);
+    } catch (const EDatabaseError& e) {
+        sqlite3_close_v2(db);
+        throw EDatabaseError("Cannot open database file '" + path + "': " + e.what());
+    }
+    return db;
+}
+
 class SqliteBackend : public DbBackend {
 public:
-    SqliteBackend(std::shared_ptr<SqliteSharedFile> file, sqlite3* db, std::chrono::seconds lockWait)
-        : file_(std::move(file)), db_(db), lockWait_(lockWait) {
+    // Opening is the call's first step: its lock waits count against the
+    // call's time-out as a statement's do.
+    // A connection that only examines the file is its own: it never serves
+    // another call, nor commits another's write.
+    SqliteBackend(std::shared_ptr<SqliteSharedFile> file, std::chrono::seconds lockWait, SqliteAccess access)
+        : file_(std::move(file)), lockWait_(lockWait), access_(access) {
+        StartWaiting();
+        db_ = access_ == SqliteAccess::kServe ? file_->TakeIdle() : nullptr;
+        if (!db_) db_ = OpenConnection(file_->Path(), access_, lockDeadline_);
         sqlite3_busy_handler(db_, WaitForLockUntil, &lockDeadline_);
     }
     ~SqliteBackend() override {
+        if (access_ == SqliteAccess::kExamine) {
+            sqlite3_close_v2(db_);
+            return;
+        }
         sqlite3_busy_timeout(db_, kDefaultLockWaitSeconds * 1000);  // the handler reads a member of ours
         file_->GiveBack(db_);
     }
@@ -209,60 +260,25 @@ private:
     // through the file's queue, whose transactions take the lock at their start.
     template <class Work>
     int64_t Write(Work work) {
-        int64_t result = 0;
         StartWaiting();
+        if (access_ == SqliteAccess::kExamine) return work(db_);  // which SQLite refuses
+        int64_t result = 0;
         file_->Write(db_, [&](sqlite3* db) { result = work(db); }, lockDeadline_);
         return result;
     }
 
     std::shared_ptr<SqliteSharedFile> file_;
-    sqlite3* db_;
     std::chrono::seconds lockWait_;
+    SqliteAccess access_;
     Clock::time_point lockDeadline_;  // read by the connection's busy handler
+    sqlite3* db_ = nullptr;
 };
-
-std::string ScalarText(sqlite3* db, const char* sql) {
-    Statement st(db, sql);
-    if (!st.Step()) return "";
-    return DbToString(st.Value(0));
-}
-
-// A new connection, checked to be a database and set for a server's use.
-sqlite3* OpenConnection(const std::string& path) {
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        sqlite3_close_v2(db);
-        throw EDatabaseError("Cannot open database file '" + path + "': " + message);
-    }
-    sqlite3_busy_timeout(db, kDefaultLockWaitSeconds * 1000);
-    try {
-        ScalarText(db, "SELECT count(*) FROM sqlite_master");  // is it a database at all?
-        // Readers and the one writer then never wait for each other; the mode
-        // stays with the file, which gains -wal and -shm files beside it.
-        if (ScalarText(db, "PRAGMA journal_mode") != "wal" && ScalarText(db, "PRAGMA journal_mode = WAL") != "wal")
-            throw EDatabaseError("cannot switch it to write-ahead logging (its folder must be writable)");
-        // Each commit is on the disk before the write returns, as before WAL.
-        ScalarText(db, "PRAGMA synchronous = FULL");
-        // The log is reused from its start once copied into the database, but
-        // never shrinks by itself while a connection is open, and ours stay open.
-        ScalarText(db, ("PRAGMA journal_size_limit = " + std::to_string(kSqliteWalSizeLimit)).c_str());
-    } catch (const EDatabaseError& e) {
-        sqlite3_close_v2(db);
-        throw EDatabaseError("Cannot open database file '" + path + "': " + e.what());
-    }
-    return db;
-}
 
 }  // namespace
 
-std::unique_ptr<DbBackend> OpenSqliteBackend(const std::string& path, const DbTimeouts& timeouts) {
-    std::shared_ptr<SqliteSharedFile> file = SqliteSharedFile::For(path);
-    sqlite3* db = file->TakeIdle();
-    if (!db) db = OpenConnection(path);
+std::unique_ptr<DbBackend> OpenSqliteBackend(const std::string& path, const DbTimeouts& timeouts, SqliteAccess access) {
     const std::chrono::seconds lockWait(timeouts.querySeconds > 0 ? timeouts.querySeconds : kDefaultLockWaitSeconds);
-    return std::make_unique<SqliteBackend>(std::move(file), db, lockWait);
+    return std::make_unique<SqliteBackend>(SqliteSharedFile::For(path), lockWait, access);
 }
 
 }  // namespace platform::db

@@ -1,8 +1,13 @@
 // Setting and testing the stored database configuration, and a service whose
 // configuration file cannot be applied.
 #include "e2e_fixture.h"
+#include "file_text.h"
+#include "temp_folder.h"
 
+#include <filesystem>
+#include <ostream>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -180,6 +185,81 @@ TEST_P(Config, ABrokenConfigurationFileFailsEveryCallThatNeedsTheDatabase) {
     }
     EXPECT_EQ(s->ReadConfigBytes(), before);
     EXPECT_EQ(s->Scalar("SELECT count(*) FROM TollmereUsers"), "0");
+}
+
+// A database file as it lies on the disk: its bytes (whose header tells its
+// journal mode) and the files SQLite keeps beside it.
+struct OnDisk {
+    std::string bytes;                // "<none>" when there is no file
+    std::vector<std::string> beside;  // those of -journal, -wal and -shm there
+    bool operator==(const OnDisk&) const = default;
+};
+
+// The file format versions of the header: 2 for write-ahead logging.
+bool InWalMode(const OnDisk& file) { return file.bytes.size() >= 100 && file.bytes.substr(18, 2) == "\x02\x02"; }
+
+void PrintTo(const OnDisk& file, std::ostream* os) {
+    if (file.bytes == "<none>") *os << "no file";
+    else *os << file.bytes.size() << " bytes" << (InWalMode(file) ? " in WAL mode" : "");
+    for (const std::string& suffix : file.beside) *os << ", " << suffix;
+}
+
+OnDisk Look(const std::string& file) {
+    OnDisk seen{std::filesystem::exists(file) ? ReadText(file) : "<none>", {}};
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        if (std::filesystem::exists(file + suffix)) seen.beside.push_back(suffix);
+    return seen;
+}
+
+// A candidate is examined as it stands and is changed only once it is stored,
+// so a refused one stays byte for byte what it was, with nothing made beside it,
+// and a missing one is not created. Named relative to the module's folder, as
+// the desktop program names an Access file, it may lie outside that folder.
+TEST_P(Config, OnlyTheStoredCandidateIsChanged) {
+    const bool access = GetParam() == DbPath::kSqliteDirect;
+    TempFolder elsewhere("tollmere-candidates");
+    const std::string besideService = "../" + std::filesystem::path(elsewhere.Folder()).filename().string() + "/";
+    enum Content { kNone, kEmpty, kOtherTable, kAccountTable };
+    const struct {
+        const char* name;
+        Content content;
+        bool stored;
+    } cases[] = {
+        {"no-table.db", kOtherTable, false},
+        {"empty.db", kEmpty, false},
+        {"missing.db", kNone, false},
+        {"good.db", kAccountTable, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = Fresh();
+        const std::string file = elsewhere.Path(c.name);
+        if (c.content == kEmpty) WriteText(file, "");
+        // In rollback-journal mode, as SQLite makes a file.
+        const std::string rollback = "PRAGMA journal_mode = DELETE;";
+        if (c.content == kOtherTable) MakeDatabase(file, "DROP TABLE TollmereUsers; CREATE TABLE Other (x INTEGER);" + rollback);
+        if (c.content == kAccountTable) MakeDatabase(file, rollback);
+        const OnDisk before = Look(file);
+        const std::string candidate = access ? kJet + "Data Source=" + besideService + c.name
+                                             : kOdbc + "Initial Catalog=" + file;
+
+        SoapReply r = s->Call("SetDatabaseConfig", Param("NewConnectionString", candidate) +
+                                                       Param("NewDataSourceType", access ? "zkdstAccess" : "zkdstSQLServer") +
+                                                       Param("ASessionID", ""));
+        EXPECT_EQ(r.Text("Success"), c.stored ? "true" : "false") << r.body;
+        EXPECT_EQ(r.Text("ConfigFileExists"), c.stored ? "true" : "false") << r.body;
+        if (!c.stored) {
+            EXPECT_NE(r.Text("ErrorMessage"), "");
+            EXPECT_EQ(Look(file), before);
+            EXPECT_EQ(s->ReadConfigBytes(), "<none>");
+            continue;
+        }
+        // The service runs an SQLite file it reaches itself with write-ahead
+        // logging; through ODBC the driver keeps the file as it is.
+        EXPECT_EQ(InWalMode(Look(file)), access);
+        EXPECT_FALSE(InWalMode(before));
+        EXPECT_EQ(s->Call("AnAdminExists").Return(), "false");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, Config, testing::Values(DbPath::kSqliteDirect, DbPath::kOdbc), PathName);

@@ -58,7 +58,7 @@ TEST(ConnectionString, MapsSqlServerToOdbcWithoutInjection) {
 
     setenv("TOLLMERE_ODBC_DRIVER", "SQLite3", 1);
     EXPECT_EQ(MapConnectionString("Provider=sqloledb;Data Source=h").odbcConnect,
-              "Driver=SQLite3;Server=h;Database=;UID=;PWD=;");
+              "Driver=SQLite3;Server=h;Database=;UID=;NoCreat=1;PWD=;");
     unsetenv("TOLLMERE_ODBC_DRIVER");
 }
 

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "test_database.h"
 #include "silent_peer.h"
 #include "sqlite_backend.h"
+#include "sqlite_lock_holder.h"
 
 using namespace platform::db;
 
@@ -204,6 +206,47 @@ TEST(DatabaseTimeouts, SqliteWritersQueuedBehindALockWaitEndWithinTheirTimeOut) 
     for (const Writer& w : writers) {
         EXPECT_NE(w.error, "") << "a writer got through a held lock";
         EXPECT_LT(w.waited, 1.5 * kSeconds) << w.error;
+    }
+}
+
+// Opening a file that another process holds locked waits for the lock as
+// long as the query time-out, whatever it is: not a fixed span of its own.
+TEST(DatabaseTimeouts, SqliteOpenWaitsForALockAsLongAsTheQueryTimeOut) {
+    const struct {
+        const char* what;
+        int querySeconds;
+        int heldSeconds;  // 0: longer than the wait
+        bool opens;
+    } cases[] = {
+        {"short time-out", 2, 0, false},
+        {"time-out above 30 s, lock held past 30 s", 40, 31, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDatabase db;
+        auto holder = std::make_unique<SqliteLockHolder>(db.File());
+        std::thread release;
+        if (c.heldSeconds > 0)
+            release = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::seconds(c.heldSeconds));
+                holder.reset();
+            });
+        const Clock::time_point start = Clock::now();
+        std::string error;
+        try {
+            OpenSqliteBackend(db.File(), DbTimeouts{1, c.querySeconds})->Query("SELECT count(*) FROM TollmereUsers", {});
+        } catch (const EDatabaseError& e) {
+            error = e.what();
+        }
+        const double waited = SecondsSince(start);
+        if (release.joinable()) release.join();
+        if (c.opens) {
+            EXPECT_EQ(error, "");
+            EXPECT_GE(waited, c.heldSeconds - 1);
+        } else {
+            EXPECT_NE(error.find("database is locked"), std::string::npos) << error;
+            EXPECT_LT(waited, c.querySeconds + 3.0) << error;  // a margin for a busy machine
+        }
     }
 }
 
