@@ -1,6 +1,6 @@
-// The operation names each end binds are checked against the contract when it
-// registers: a misspelt, repeated or missing name stops it with a message that says
-// which end and which operation.
+// The contract's table of operations, as both ends register it, and the check each
+// end runs at start: a misspelt, repeated or missing name stops it with a message
+// that says which end and which operation.
 #include "tollmere_contract.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,43 @@
 using namespace tollmere::contract;
 
 namespace {
+
+// "Name(param: type, ...): result", with "var" before a parameter sent back.
+std::string Signature(const TollmereOperation& op) {
+    std::string text = std::string(op.name) + "(";
+    for (const TollmereParam& p : op.Params()) {
+        if (text.back() != '(') text += ", ";
+        text += (p.sentBack ? "var " : "") + std::string(p.name) + ": " + std::string(p.type);
+    }
+    text += ")";
+    if (!op.result.empty()) text += ": " + std::string(op.result);
+    return text;
+}
+
+TEST(ContractTable, DeclaresTheTwelveOperationsInWireOrder) {
+    std::vector<std::string> signatures;
+    for (const TollmereOperation& op : kTollmereOperations) signatures.push_back(Signature(op));
+    EXPECT_EQ(signatures,
+              (std::vector<std::string>{
+                  "TestDatabaseConfig(ASessionID: string): TDatabaseConfig",
+                  "SetDatabaseConfig(NewConnectionString: string, NewDataSourceType: TTollmereDataSourceType, "
+                  "ASessionID: string): TDatabaseConfig",
+                  "AnAdminExists(): boolean",
+                  "GetAllAdministrators(ASessionID: string): TTollmereUserRecords",
+                  "GetSessionIDLogIn(ATollmereUserName: string, APassword: string): TLogInResult",
+                  "TerminateSession(ASessionID: string)",
+                  "RenewSession(ASessionID: string): boolean",
+                  "AddTollmereUserRecord(ATollmereUserRecord: TTollmereUserRecord, ASessionID: string): "
+                  "TRecordResponse",
+                  "EditTollmereUserRecord(ATollmereUserRecord: TTollmereUserRecord, ASessionID: string): "
+                  "TRecordResponse",
+                  "DeleteTollmereUserRecord(ATollmereUserRecord: TTollmereUserRecord, ASessionID: string): "
+                  "TRecordResponse",
+                  "GetTollmereUserRecord(ATollmereUserID: int, ASessionID: string, "
+                  "var ATollmereUserRecord: TTollmereUserRecord): TRecordResponse",
+                  "PingService(): boolean",
+              }));
+}
 
 std::vector<std::string_view> ContractNames() {
     std::vector<std::string_view> names;
