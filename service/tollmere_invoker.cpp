@@ -21,64 +21,72 @@ struct Handler {
     std::function<void(Impl&, SoapCall&)> run;
 };
 
-// The implementation of each operation, by its wire name.
+// The argument of parameter `p` as the service's methods take it: a record by
+// pointer, null when the request had none; the record sent back by reference,
+// a new one when the request had none, so the operation always has one to fill.
+template <class T, bool SentBack> decltype(auto) Argument(SoapCall& call, const WireParam<T, SentBack>& p) {
+    if constexpr (std::is_same_v<T, std::string>) return call.String(p.name);
+    else if constexpr (std::is_same_v<T, int32_t>) return call.Int(p.name);
+    else if constexpr (std::is_same_v<T, bool>) return call.Bool(p.name);
+    else if constexpr (std::is_enum_v<T>) return call.Enum<T>(p.name);
+    else if constexpr (!SentBack) return call.Record<T>(p.name);
+    else {
+        if (!call.Record<T>(p.name)) call.SetRecord(p.name, std::make_unique<T>());
+        return *call.Record<T>(p.name);
+    }
+}
+
+// Runs `method` of the call's service object with the arguments of `op` in the
+// contract's order and types, and sets its answer as the result. A method whose
+// parameters or answer differ from the contract's does not compile.
+template <class Result, class... Params, class Method>
+Handler On(const WireOperation<Result, Params...>& op, Method method) {
+    return {op.name, [op, method](Impl& service, SoapCall& call) {
+                std::apply(
+                    [&](const Params&... p) {
+                        using Answer = std::invoke_result_t<Method, Impl&, decltype(Argument(call, p))...>;
+                        static_assert(std::is_same_v<Answer, TollmereAnswer<Result, TRecordResponse>>,
+                                      "the method answers another type than the contract declares");
+                        if constexpr (std::is_void_v<Answer>) std::invoke(method, service, Argument(call, p)...);
+                        else call.SetResult(std::invoke(method, service, Argument(call, p)...));
+                    },
+                    op.params);
+            }};
+}
+
+// The implementation of each operation.
 const std::vector<Handler>& Handlers() {
     static const std::vector<Handler> handlers = {
-        {"TestDatabaseConfig",
-         [](Impl& s, SoapCall& c) { c.SetResult(s.TestDatabaseConfig(c.String("ASessionID"))); }},
-        {"SetDatabaseConfig",
-         [](Impl& s, SoapCall& c) {
-             c.SetResult(s.SetDatabaseConfig(c.String("NewConnectionString"),
-                                             c.Enum<TTollmereDataSourceType>("NewDataSourceType"),
-                                             c.String("ASessionID")));
-         }},
-        {"AnAdminExists", [](Impl& s, SoapCall& c) { c.SetResult(s.AnAdminExists()); }},
-        {"GetAllAdministrators",
-         [](Impl& s, SoapCall& c) { c.SetResult(s.GetAllAdministrators(c.String("ASessionID"))); }},
-        {"GetSessionIDLogIn",
-         [](Impl& s, SoapCall& c) {
-             c.SetResult(s.GetSessionIDLogIn(c.String("ATollmereUserName"), c.String("APassword")));
-         }},
-        {"TerminateSession", [](Impl& s, SoapCall& c) { s.TerminateSession(c.String("ASessionID")); }},
-        {"RenewSession", [](Impl& s, SoapCall& c) { c.SetResult(s.RenewSession(c.String("ASessionID"))); }},
-        {"AddTollmereUserRecord",
-         [](Impl& s, SoapCall& c) {
-             c.SetResult(s.AddTollmereUserRecord(c.Record<TTollmereUserRecord>("ATollmereUserRecord"),
-                                                 c.String("ASessionID")));
-         }},
-        {"EditTollmereUserRecord",
-         [](Impl& s, SoapCall& c) {
-             c.SetResult(s.EditTollmereUserRecord(c.Record<TTollmereUserRecord>("ATollmereUserRecord"),
-                                                  c.String("ASessionID")));
-         }},
-        {"DeleteTollmereUserRecord",
-         [](Impl& s, SoapCall& c) {
-             c.SetResult(s.DeleteTollmereUserRecord(c.Record<TTollmereUserRecord>("ATollmereUserRecord"),
-                                                    c.String("ASessionID")));
-         }},
-        {"GetTollmereUserRecord",
-         [](Impl& s, SoapCall& c) {
-             // A request without the record gets a new one, filled from the row.
-             if (!c.Record<TTollmereUserRecord>("ATollmereUserRecord"))
-                 c.SetRecord("ATollmereUserRecord", std::make_unique<TTollmereUserRecord>());
-             auto* record = c.Record<TTollmereUserRecord>("ATollmereUserRecord");
-             c.SetResult(s.GetTollmereUserRecord(c.Int("ATollmereUserID"), c.String("ASessionID"), *record));
-         }},
-        {"PingService", [](Impl& s, SoapCall& c) { c.SetResult(s.PingService()); }},
+        On(kTestDatabaseConfig, &Impl::TestDatabaseConfig),
+        On(kSetDatabaseConfig, &Impl::SetDatabaseConfig),
+        On(kAnAdminExists, &Impl::AnAdminExists),
+        On(kGetAllAdministrators, &Impl::GetAllAdministrators),
+        On(kGetSessionIDLogIn, &Impl::GetSessionIDLogIn),
+        On(kTerminateSession, &Impl::TerminateSession),
+        On(kRenewSession, &Impl::RenewSession),
+        On(kAddTollmereUserRecord, &Impl::AddTollmereUserRecord),
+        On(kEditTollmereUserRecord, &Impl::EditTollmereUserRecord),
+        On(kDeleteTollmereUserRecord, &Impl::DeleteTollmereUserRecord),
+        On(kGetTollmereUserRecord, &Impl::GetTollmereUserRecord),
+        On(kPingService, &Impl::PingService),
     };
     return handlers;
 }
 
 void Bind() {
-    std::vector<std::string_view> names;
-    for (const Handler& h : Handlers()) names.push_back(h.operation);
-    CheckTollmereOperationNames(names, "The service's invoker");
+    CheckTollmereInvoker(kTollmereOperations);
     RegisterTollmereInterface();
     ServiceBinder<Impl> binder = BindService<Impl>(kTollmereInterfaceName);
     for (const Handler& h : Handlers()) binder.On(std::string(h.operation), h.run);
 }
 
 }  // namespace
+
+void CheckTollmereInvoker(std::span<const TollmereOperation> contract) {
+    std::vector<std::string_view> names;
+    for (const Handler& h : Handlers()) names.push_back(h.operation);
+    CheckTollmereOperationNames(names, "The service's invoker", contract);
+}
 
 void RegisterTollmereService() {
     static std::once_flag once;

@@ -21,7 +21,6 @@ const bool loaded = [] {
     OutputConnectionData();
     try {
         Application().Initialize();
-        Application().RegisterWebModuleClass<TTollmereWM>();
         Application().Run();
     } catch (...) {
     }

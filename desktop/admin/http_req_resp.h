@@ -49,7 +49,6 @@ public:
     std::string CAFile;  // PEM bundle; empty = libcurl's default. Starts as $WARDENFELL_CA_FILE
     ICredentialsPrompt* CredentialsPrompt;  // not owned; none = no asking. Starts as the default
 
-    TWSDLView* WSDLView() const { return wsdlView_; }
     void SetWSDLView(TWSDLView* view) { wsdlView_ = view; }
     // Also handed to an attached WSDL view.
     const std::string& UserName() const { return userName_; }

@@ -9,33 +9,39 @@ namespace varnholt::admin {
 
 namespace {
 
-// Each method names its operation by one of these, so a name checked at start
-// is the name it calls.
-constexpr std::string_view kTestDatabaseConfig = "TestDatabaseConfig";
-constexpr std::string_view kSetDatabaseConfig = "SetDatabaseConfig";
-constexpr std::string_view kAnAdminExists = "AnAdminExists";
-constexpr std::string_view kGetAllAdministrators = "GetAllAdministrators";
-constexpr std::string_view kGetSessionIDLogIn = "GetSessionIDLogIn";
-constexpr std::string_view kTerminateSession = "TerminateSession";
-constexpr std::string_view kRenewSession = "RenewSession";
-constexpr std::string_view kAddTollmereUserRecord = "AddTollmereUserRecord";
-constexpr std::string_view kEditTollmereUserRecord = "EditTollmereUserRecord";
-constexpr std::string_view kDeleteTollmereUserRecord = "DeleteTollmereUserRecord";
-constexpr std::string_view kGetTollmereUserRecord = "GetTollmereUserRecord";
-constexpr std::string_view kPingService = "PingService";
+// The value of one argument for parameter `p`: a record sent back is refilled
+// from the answer, so it is passed by pointer.
+template <class T, bool SentBack>
+SoapValue Argument(const WireParam<T, SentBack>&, std::conditional_t<SentBack, T*, const T&> value) {
+    if constexpr (SentBack) return SoapValue::InOut(value);
+    else return SoapValue(value);
+}
 
 }  // namespace
 
 const std::array<std::string_view, 12>& THTTPRIO::CallNames() {
     static constexpr std::array<std::string_view, 12> names = {
-        kTestDatabaseConfig, kSetDatabaseConfig,     kAnAdminExists,          kGetAllAdministrators,
-        kGetSessionIDLogIn,  kTerminateSession,      kRenewSession,           kAddTollmereUserRecord,
-        kEditTollmereUserRecord, kDeleteTollmereUserRecord, kGetTollmereUserRecord, kPingService};
+        kTestDatabaseConfig.name, kSetDatabaseConfig.name, kAnAdminExists.name, kGetAllAdministrators.name,
+        kGetSessionIDLogIn.name, kTerminateSession.name, kRenewSession.name, kAddTollmereUserRecord.name,
+        kEditTollmereUserRecord.name, kDeleteTollmereUserRecord.name, kGetTollmereUserRecord.name, kPingService.name};
     return names;
 }
 
-THTTPRIO::THTTPRIO() : iface_(RegisterTollmereClient()) {
-    CheckTollmereOperationNames(CallNames(), "THTTPRIO");
+void CheckTollmereClient(std::span<const TollmereOperation> contract) {
+    CheckTollmereOperationNames(THTTPRIO::CallNames(), "THTTPRIO", contract);
+}
+
+THTTPRIO::THTTPRIO() : iface_(RegisterTollmereClient()) {}
+
+template <class Result, class... Params, class... Args>
+TollmereAnswer<Result, TRecordResponse> THTTPRIO::Call(const WireOperation<Result, Params...>& op,
+                                                       const Args&... args) {
+    static_assert(sizeof...(Args) == sizeof...(Params), "the contract declares another number of parameters");
+    SoapValue answer =
+        std::apply([&](const Params&... p) { return Invoke(op.name, {Argument(p, args)...}); }, op.params);
+    using Answer = TollmereAnswer<Result, TRecordResponse>;
+    if constexpr (std::is_same_v<Answer, bool>) return answer.Bool();
+    else if constexpr (!std::is_void_v<Answer>) return answer.TakeRecord<typename Answer::element_type>();
 }
 
 SoapValue THTTPRIO::Invoke(std::string_view name, const std::vector<SoapValue>& args) {
@@ -48,53 +54,51 @@ SoapValue THTTPRIO::Invoke(std::string_view name, const std::vector<SoapValue>& 
 }
 
 std::unique_ptr<TDatabaseConfig> THTTPRIO::TestDatabaseConfig(const std::string& ASessionID) {
-    return Invoke(kTestDatabaseConfig, {ASessionID}).TakeRecord<TDatabaseConfig>();
+    return Call(kTestDatabaseConfig, ASessionID);
 }
 
 std::unique_ptr<TDatabaseConfig> THTTPRIO::SetDatabaseConfig(const std::string& NewConnectionString,
                                                              TTollmereDataSourceType NewDataSourceType,
                                                              const std::string& ASessionID) {
-    return Invoke(kSetDatabaseConfig, {NewConnectionString, NewDataSourceType, ASessionID})
-        .TakeRecord<TDatabaseConfig>();
+    return Call(kSetDatabaseConfig, NewConnectionString, NewDataSourceType, ASessionID);
 }
 
-bool THTTPRIO::AnAdminExists() { return Invoke(kAnAdminExists, {}).Bool(); }
+bool THTTPRIO::AnAdminExists() { return Call(kAnAdminExists); }
 
 std::unique_ptr<TTollmereUserRecords> THTTPRIO::GetAllAdministrators(const std::string& ASessionID) {
-    return Invoke(kGetAllAdministrators, {ASessionID}).TakeRecord<TTollmereUserRecords>();
+    return Call(kGetAllAdministrators, ASessionID);
 }
 
 std::unique_ptr<TLogInResult> THTTPRIO::GetSessionIDLogIn(const std::string& ATollmereUserName,
                                                           const std::string& APassword) {
-    return Invoke(kGetSessionIDLogIn, {ATollmereUserName, APassword}).TakeRecord<TLogInResult>();
+    return Call(kGetSessionIDLogIn, ATollmereUserName, APassword);
 }
 
-void THTTPRIO::TerminateSession(const std::string& ASessionID) { Invoke(kTerminateSession, {ASessionID}); }
+void THTTPRIO::TerminateSession(const std::string& ASessionID) { Call(kTerminateSession, ASessionID); }
 
-bool THTTPRIO::RenewSession(const std::string& ASessionID) { return Invoke(kRenewSession, {ASessionID}).Bool(); }
+bool THTTPRIO::RenewSession(const std::string& ASessionID) { return Call(kRenewSession, ASessionID); }
 
 std::unique_ptr<TRecordResponse> THTTPRIO::AddTollmereUserRecord(const TTollmereUserRecord& ATollmereUserRecord,
                                                                  const std::string& ASessionID) {
-    return Invoke(kAddTollmereUserRecord, {ATollmereUserRecord, ASessionID}).TakeRecord<TRecordResponse>();
+    return Call(kAddTollmereUserRecord, ATollmereUserRecord, ASessionID);
 }
 
 std::unique_ptr<TRecordResponse> THTTPRIO::EditTollmereUserRecord(const TTollmereUserRecord& ATollmereUserRecord,
                                                                   const std::string& ASessionID) {
-    return Invoke(kEditTollmereUserRecord, {ATollmereUserRecord, ASessionID}).TakeRecord<TRecordResponse>();
+    return Call(kEditTollmereUserRecord, ATollmereUserRecord, ASessionID);
 }
 
 std::unique_ptr<TRecordResponse> THTTPRIO::DeleteTollmereUserRecord(const TTollmereUserRecord& ATollmereUserRecord,
                                                                     const std::string& ASessionID) {
-    return Invoke(kDeleteTollmereUserRecord, {ATollmereUserRecord, ASessionID}).TakeRecord<TRecordResponse>();
+    return Call(kDeleteTollmereUserRecord, ATollmereUserRecord, ASessionID);
 }
 
 std::unique_ptr<TRecordResponse> THTTPRIO::GetTollmereUserRecord(int32_t ATollmereUserID,
                                                                  const std::string& ASessionID,
                                                                  TTollmereUserRecord* ATollmereUserRecord) {
-    return Invoke(kGetTollmereUserRecord, {ATollmereUserID, ASessionID, SoapValue::InOut(ATollmereUserRecord)})
-        .TakeRecord<TRecordResponse>();
+    return Call(kGetTollmereUserRecord, ATollmereUserID, ASessionID, ATollmereUserRecord);
 }
 
-bool THTTPRIO::PingService() { return Invoke(kPingService, {}).Bool(); }
+bool THTTPRIO::PingService() { return Call(kPingService); }
 
 }  // namespace varnholt::admin

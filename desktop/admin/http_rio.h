@@ -7,6 +7,7 @@
 #include "tollmere_client_intf.h"
 
 #include <array>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -14,8 +15,8 @@ namespace varnholt::admin {
 
 class THTTPRIO : public ITollmereService {
 public:
-    // Makes the client registrations when they are not made yet, and finds each
-    // operation it calls there; a name the contract lacks throws std::logic_error.
+    // Uses the client registrations, made here when the program's start-up has
+    // not made them yet.
     THTTPRIO();
     THTTPRIO(const THTTPRIO&) = delete;
     THTTPRIO& operator=(const THTTPRIO&) = delete;
@@ -50,11 +51,20 @@ public:
     static const std::array<std::string_view, 12>& CallNames();
 
 private:
+    // One round trip of `op` with the arguments in the contract's order and types,
+    // answered as the methods above answer. Other arguments do not compile.
+    template <class Result, class... Params, class... Args>
+    tollmere::contract::TollmereAnswer<Result, TRecordResponse> Call(
+        const tollmere::contract::WireOperation<Result, Params...>& op, const Args&... args);
     // One round trip of the operation `name`; faults raise ERemotableException with the faultstring.
     platform::soap::SoapValue Invoke(std::string_view name, const std::vector<platform::soap::SoapValue>& args);
 
     const platform::soap::InterfaceInfo& iface_;
     THTTPReqResp http_;
 };
+
+// Throws std::logic_error, naming the operation, unless THTTPRIO calls each
+// operation of `contract` once and no other.
+void CheckTollmereClient(std::span<const tollmere::contract::TollmereOperation> contract);
 
 }  // namespace varnholt::admin

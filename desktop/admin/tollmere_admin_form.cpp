@@ -30,6 +30,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 using namespace platform::dialogs;
 using namespace tollmere::contract;
 using namespace platform::forms;
@@ -247,6 +249,10 @@ std::shared_ptr<ITollmereService> TTollmereAdminForm::GetService() {
                 AppOptions->ProxyUserName().toStdString(), AppOptions->ProxyPassword().toStdString());
             // Either answer means the service was reached.
             if (FTollmereService) FTollmereService->PingService();
+        } catch (const std::logic_error&) {
+            // A programming error is no connection failure: the exception box shows it.
+            FTollmereService.reset();
+            throw;
         } catch (...) {
             // The caller shows the connection error naming the address.
             FTollmereService.reset();

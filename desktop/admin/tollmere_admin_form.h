@@ -38,7 +38,8 @@ public:
     ~TTollmereAdminForm() override;
 
     // The window's client, made and pinged on first need; null when the
-    // address is refused or the service cannot be reached.
+    // address is refused or the service cannot be reached. A std::logic_error
+    // (a programming error) passes on to the exception box.
     std::shared_ptr<ITollmereService> GetService();
     // The log-in dialog, then GetSessionIDLogIn; true when a session was obtained.
     bool LogIn();

@@ -39,8 +39,10 @@ public:
 };
 
 // The client's registrations: the interface with its namespace and SOAPAction
-// pattern, then the seven types, then the operations that refer to them.
-// Made on the first call; later calls answer the same registration.
+// pattern, then the seven types, then the operations that refer to them. Made
+// on the first call, which the program's start-up makes before any window;
+// later calls answer the same registration. Runs CheckTollmereClient against
+// the contract first, so a client that does not match it stops the program.
 const platform::soap::InterfaceInfo& RegisterTollmereClient();
 
 }  // namespace varnholt::admin

@@ -1,11 +1,12 @@
 // The program entry of Varnholt: the application object, its help file and
-// title, the long-lived windows, and the message loop.
+// title, the client's registrations, the long-lived windows, and the message loop.
 #include "application.h"
 #include "credentials_dialog.h"
 #include "form_about.h"
 #include "form_main.h"
 #include "form_options.h"
 #include "pictures.h"
+#include "tollmere_client_intf.h"
 
 #include <memory>
 
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
         application.SetHelpFile(QStringLiteral("Help/Wardenfell_HELP.qhc"));
         application.SetTitle(QStringLiteral("Varnholt"));
         application.setWindowIcon(ProgramIcon());
+        // Before any window: a client that does not match the contract ends
+        // the program here, in the exception box, not at the first Connect.
+        RegisterTollmereClient();
         // A server or proxy that asks for credentials asks the operator.
         TDialogCredentialsPrompt credentialsPrompt;
         SetDefaultCredentialsPrompt(&credentialsPrompt);

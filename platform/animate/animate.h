@@ -22,7 +22,6 @@ public:
     // Loads clip (stopped, at its first frame); the control takes the frames' size.
     void SetClip(const AnimationClip& clip);
     // The last frame played, counted from 1; 0 plays up to the clip's end.
-    int StopFrame() const { return stopFrame_; }
     void SetStopFrame(int frame) { stopFrame_ = frame; }
 
     bool Active() const { return timer_.isActive(); }

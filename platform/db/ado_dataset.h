@@ -32,7 +32,6 @@ public:
     void SetCommandText(const std::string& sql);
     // The table whose rows the command selects: Post writes to it, and its
     // auto-increment key orders the rows. A data set without one only reads.
-    const std::string& TableName() const { return tableName_; }
     void SetTableName(const std::string& table);
 
     // Opens the connection first when it is closed. Throws EDatabaseError.

@@ -14,7 +14,6 @@ public:
     // objectName is the designer name (actConnect); caption may hold "&".
     TAction(const QString& objectName, const QString& caption, QObject* parent);
 
-    QString Hint() const { return toolTip(); }
     void SetHint(const QString& hint);
 
     // Runs the execute handlers when the action is enabled; returns whether it ran.

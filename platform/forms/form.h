@@ -18,7 +18,6 @@ public:
     // Shows the form modally and returns the result it closed with: the one
     // set with SetModalResult, mrOk for accept(), mrCancel for reject or close.
     int ShowModal();
-    int ModalResult() const { return modalResult_; }
     // A result other than mrNone ends the modal showing with that result.
     void SetModalResult(int result);
 

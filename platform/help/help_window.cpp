@@ -115,8 +115,6 @@ void THelpWindow::ShowContentsPane() {
         ShowHome();
 }
 
-QUrl THelpWindow::CurrentPage() const { return browser_->source(); }
-
 void THelpWindow::ShowPage(const QUrl& url) {
     homePending_ = false;
     browser_->setSource(url);

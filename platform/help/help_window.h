@@ -24,7 +24,6 @@ public:
     void ShowTopic(int topic);
     // Shows the contents pane, and the contents page when no page is shown yet.
     void ShowContentsPane();
-    QUrl CurrentPage() const;
 
 private:
     void BuildTools();

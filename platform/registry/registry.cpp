@@ -28,11 +28,6 @@ TRegistry::~TRegistry() noexcept(false) {
     CloseKey();
 }
 
-void TRegistry::SetRootKey(HKEY root) {
-    CloseKey();
-    root_ = root;
-}
-
 bool TRegistry::ResolvePath(const std::string& key, std::string& path) const {
     std::string_view rest = key;
     bool absolute = !rest.empty() && rest.front() == '\\';

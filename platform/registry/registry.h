@@ -34,8 +34,6 @@ public:
     ~TRegistry() noexcept(false);
 
     HKEY RootKey() const { return root_; }
-    // Closes the open key first.
-    void SetRootKey(HKEY root);
     // The open key's path below the root; empty when none or the root is open.
     std::string CurrentPath() const { return path_; }
 

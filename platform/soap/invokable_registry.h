@@ -38,7 +38,6 @@ struct ParamInfo {
 };
 
 template <class T> ParamInfo Param(std::string name) { return {std::move(name), TypeOf<T>(), false}; }
-template <class T> ParamInfo VarParam(std::string name) { return {std::move(name), TypeOf<T>(), true}; }
 
 struct OperationInfo {
     std::string name;

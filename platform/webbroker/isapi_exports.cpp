@@ -42,8 +42,6 @@ bool IsHttpdHostPath(std::string_view executablePath) {
     return SameText(name, "httpd.exe");
 }
 
-bool HostIsHttpd() { return hostIsHttpd; }
-
 BOOL IsapiGetExtensionVersion(HSE_VERSION_INFO* version) {
     try {
         if (!hostIsHttpd) {

@@ -14,7 +14,5 @@ BOOL IsapiTerminateExtension(DWORD flags);
 
 // Whether a host executable of this path gets no thread pool ("httpd.exe", any case).
 bool IsHttpdHostPath(std::string_view executablePath);
-// Whether this process's executable is such a host (noted once, at load).
-bool HostIsHttpd();
 
 }  // namespace platform::webbroker

@@ -11,11 +11,6 @@ void TWebModulePool::SetModuleClass(std::type_index type, TWebModuleFactory fact
     factory_ = std::move(factory);
 }
 
-bool TWebModulePool::HasModuleClass() const {
-    std::lock_guard guard(lock_);
-    return static_cast<bool>(factory_);
-}
-
 std::unique_ptr<TWebModule> TWebModulePool::Acquire() {
     TWebModuleFactory factory;
     {

@@ -22,7 +22,6 @@ public:
 
     // Records the class instances are made of; a second, different class is refused.
     void SetModuleClass(std::type_index type, TWebModuleFactory factory);
-    bool HasModuleClass() const;
 
     // An idle instance or a new one; refused when MaxConnections are in use.
     std::unique_ptr<TWebModule> Acquire();

@@ -20,7 +20,6 @@ public:
     std::string Content;
 
     void SetCustomHeader(const std::string& name, const std::string& value);
-    const std::vector<std::pair<std::string, std::string>>& CustomHeaders() const { return headers_; }
 
     // Writes the answer; later calls do nothing.
     void SendResponse();

@@ -118,3 +118,18 @@ TEST_P(Invoker, ForbiddenCharactersStoreNothingAndCarriageReturnsSurvive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, Invoker, testing::Values(DbPath::kSqliteDirect, DbPath::kOdbc), PathName);
+
+// The check the module runs as it loads, before it registers anything: a
+// contract whose name the invoker does not bind stops it, naming the operation.
+TEST(InvokerContract, AContractTheInvokerDoesNotMatchFailsItsCheck) {
+    std::array<tollmere::contract::TollmereOperation, 12> contract = tollmere::contract::kTollmereOperations;
+    contract[11].name = "PingServise";
+    try {
+        CheckTollmereInvoker(contract);
+        ADD_FAILURE() << "a misspelt contract passed the invoker's check";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(),
+                     "The service's invoker names the operation \"PingService\", which ITollmereService does not declare");
+    }
+    EXPECT_NO_THROW(CheckTollmereInvoker(tollmere::contract::kTollmereOperations));
+}

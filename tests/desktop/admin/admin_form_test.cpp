@@ -2,6 +2,7 @@
 // service calls observed in order through a relay; boxes and dialogs scripted.
 #include "admins_data_set.h"
 #include "application.h"
+#include "capture_server.h"
 #include "credentials_dialog.h"
 #include "form_main.h"
 #include "live_service.h"
@@ -554,6 +555,32 @@ TEST_F(AdminForm, AProxyAskingForCredentialsPromptsTheOperator) {
     ConnectFresh();
     EXPECT_EQ(Names(), QStringList{"root"});
     SetDefaultCredentialsPrompt(nullptr);
+}
+
+// A programming error while the client is made and pinged is no failure to
+// connect: it passes GetService on to the exception box, and the next Connect
+// makes a new client.
+TEST_F(AdminForm, ALogicErrorReachesTheExceptionBoxNotTheConnectionError) {
+    struct BrokenPrompt : ICredentialsPrompt {
+        bool Ask(Kind, const std::string&, std::string&, std::string&) override {
+            throw std::logic_error("a programming error");
+        }
+    } prompt;
+    CaptureServer server;
+    server.Script({Reply{401, "", {{"WWW-Authenticate", "Basic realm=\"Tollmere\""}}}});
+    const QString address = QString::fromStdString(server.Url(kServicePath));
+    SetDefaultCredentialsPrompt(&prompt);
+    Connect(address);
+    SetDefaultCredentialsPrompt(nullptr);
+    EXPECT_EQ(dialogs.MessageTexts().join("|").toStdString(), "a programming error");
+    EXPECT_EQ(dialogs.messages.at(0).type, mtError);
+
+    dialogs.messages.clear();
+    Connect(address);
+    std::vector<CapturedRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(requests[1].body.find("PingService"), std::string::npos) << "the second Connect makes a new client";
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{QString(LoadStr(9523)).replace("%s", address)});
 }
 
 }  // namespace

@@ -135,6 +135,20 @@ TEST(ClientRecords, NewRecordsHoldTheClientDefaults) {
     EXPECT_EQ(login.TollmereUserID, 0);
 }
 
+// The check Varnholt's start-up runs before it registers anything: a contract
+// whose name THTTPRIO does not call stops it, naming the operation.
+TEST(ClientRegistration, AContractTheClientDoesNotMatchFailsItsCheck) {
+    std::array<TollmereOperation, 12> contract = kTollmereOperations;
+    contract[11].name = "PingServise";
+    try {
+        CheckTollmereClient(contract);
+        ADD_FAILURE() << "a misspelt contract passed the client's check";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "THTTPRIO names the operation \"PingService\", which ITollmereService does not declare");
+    }
+    EXPECT_NO_THROW(CheckTollmereClient(kTollmereOperations));
+}
+
 TEST(ClientRegistration, NamesTheInterfaceActionAndTypes) {
     const InterfaceInfo& iface = RegisterTollmereClient();
     EXPECT_EQ(&iface, &RegisterTollmereClient());  // made once

@@ -1,6 +1,8 @@
 // The wire contract of ITollmereService, declared once for both ends: namespaces and
 // SOAPAction form, the enumeration, each record's fields in wire order and the twelve
-// operations. The service and the desktop program build their registrations from it.
+// operations with their parameters' names and types. The service and the desktop
+// program build their registrations from it and name every operation and parameter
+// through it.
 #pragma once
 
 #include "invokable_registry.h"
@@ -8,13 +10,14 @@
 
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace tollmere::contract {
@@ -37,7 +40,9 @@ inline constexpr std::array<const char*, 4> kTollmereDataSourceTypeNames = {"zkd
                                                                            "zkdstSQLServer", "zkdstCustomConnStr"};
 
 // The records, fields in wire order. TRecordResponse is each side's own: its
-// PrimaryKeyValue starts at -1 on the service and at 0 on the client.
+// PrimaryKeyValue starts at -1 on the service and at 0 on the client. In the
+// operations below EndRecordResponse stands for it.
+struct EndRecordResponse {};
 
 class TLogInResult : public platform::soap::TRemotable {
 public:
@@ -78,21 +83,42 @@ public:
     std::string ErrorMessage;
 };
 
+template <class T> inline constexpr bool kNotInTheContract = false;
+
+// The XML name of a type that travels as a parameter or a result; empty for no
+// result. A type the contract does not declare has none: naming it does not compile.
+template <class T> constexpr std::string_view WireName() {
+    if constexpr (std::is_void_v<T>) return "";
+    else if constexpr (std::is_same_v<T, std::string>) return "string";
+    else if constexpr (std::is_same_v<T, int32_t>) return "int";
+    else if constexpr (std::is_same_v<T, bool>) return "boolean";
+    else if constexpr (std::is_same_v<T, TTollmereDataSourceType>) return "TTollmereDataSourceType";
+    else if constexpr (std::is_same_v<T, TDatabaseConfig>) return "TDatabaseConfig";
+    else if constexpr (std::is_same_v<T, TTollmereUserRecord>) return "TTollmereUserRecord";
+    else if constexpr (std::is_same_v<T, TTollmereUserRecords>) return "TTollmereUserRecords";
+    else if constexpr (std::is_same_v<T, TLogInResult>) return "TLogInResult";
+    else if constexpr (std::is_same_v<T, EndRecordResponse>) return "TRecordResponse";
+    else static_assert(kNotInTheContract<T>, "ITollmereService's contract declares no such type");
+}
+
+template <class T> std::string WireNameText() { return std::string(WireName<T>()); }
+
 // The seven types with the SOAP layer, in the order the WSDL lists them. R is the
 // side's TRecordResponse.
 template <class R> void RegisterTollmereTypes() {
     platform::soap::TypeRegistry& types = platform::soap::Types();
     const std::string ns = kTollmereTypeNamespace;
     types.RegisterEnum<TTollmereDataSourceType>(
-        "TTollmereDataSourceType", ns, {kTollmereDataSourceTypeNames.begin(), kTollmereDataSourceTypeNames.end()});
-    types.RegisterRecord<TDatabaseConfig>("TDatabaseConfig", ns)
+        WireNameText<TTollmereDataSourceType>(), ns,
+        {kTollmereDataSourceTypeNames.begin(), kTollmereDataSourceTypeNames.end()});
+    types.RegisterRecord<TDatabaseConfig>(WireNameText<TDatabaseConfig>(), ns)
         .Field("Success", &TDatabaseConfig::Success)
         .Field("DBDataSourceType", &TDatabaseConfig::DBDataSourceType)
         .Field("ConnectionString", &TDatabaseConfig::ConnectionString)
         .Field("ConfigFileExists", &TDatabaseConfig::ConfigFileExists)
         .Field("ErrorMessage", &TDatabaseConfig::ErrorMessage);
     using U = TTollmereUserRecord;
-    types.RegisterRecord<U>("TTollmereUserRecord", ns)
+    types.RegisterRecord<U>(WireNameText<U>(), ns)
         .Field("TollmereUserID", &U::TollmereUserID)
         .Field("IsAdministrator", &U::IsAdministrator)
         .Field("TollmereUserName", &U::TollmereUserName)
@@ -101,24 +127,78 @@ template <class R> void RegisterTollmereTypes() {
         .Field("PrimaryEMail", &U::PrimaryEMail)
         .Field("Deleted", &U::Deleted);
     types.RegisterArray<U>("TTollmereUserRecordArray", ns);
-    types.RegisterRecord<TTollmereUserRecords>("TTollmereUserRecords", ns)
+    types.RegisterRecord<TTollmereUserRecords>(WireNameText<TTollmereUserRecords>(), ns)
         .Field("Success", &TTollmereUserRecords::Success)
         .Field("ErrorMessage", &TTollmereUserRecords::ErrorMessage)
         .Field("NumRecords", &TTollmereUserRecords::NumRecords)
         .Field("TollmereUserRecordArray", &TTollmereUserRecords::TollmereUserRecordArray);
-    types.RegisterRecord<TLogInResult>("TLogInResult", ns)
+    types.RegisterRecord<TLogInResult>(WireNameText<TLogInResult>(), ns)
         .Field("SessionID", &TLogInResult::SessionID)
         .Field("Success", &TLogInResult::Success)
         .Field("TollmereUserID", &TLogInResult::TollmereUserID)
         .Field("IsAdmin", &TLogInResult::IsAdmin);
-    types.RegisterRecord<R>("TRecordResponse", ns)
+    types.RegisterRecord<R>(WireNameText<EndRecordResponse>(), ns)
         .Field("Success", &R::Success)
         .Field("PrimaryKeyValue", &R::PrimaryKeyValue)
         .Field("ErrorMessage", &R::ErrorMessage);
 }
 
-// One parameter: its wire name, its type's XML name ("string", "int", "boolean" or a
-// type of the contract), and whether the service sends it back after the result.
+// One parameter of type T by its wire name. SentBack: the service sends its value
+// back after the result (the record of GetTollmereUserRecord).
+template <class T, bool SentBack = false> struct WireParam {
+    using Type = T;
+    static constexpr bool sentBack = SentBack;
+    std::string_view name;
+};
+
+// One operation answering Result (void: nothing), with its parameters in order.
+template <class Result, class... Params> struct WireOperation {
+    std::string_view name;
+    std::tuple<Params...> params{};
+};
+
+inline constexpr WireParam<std::string> kSessionParam{"ASessionID"};
+inline constexpr WireParam<TTollmereUserRecord> kUserRecordParam{"ATollmereUserRecord"};
+using UserRecordOperation = WireOperation<EndRecordResponse, WireParam<TTollmereUserRecord>, WireParam<std::string>>;
+
+// The operations of ITollmereService. Both ends call and bind them through these.
+inline constexpr WireOperation<TDatabaseConfig, WireParam<std::string>> kTestDatabaseConfig{"TestDatabaseConfig",
+                                                                                           {kSessionParam}};
+inline constexpr WireOperation<TDatabaseConfig, WireParam<std::string>, WireParam<TTollmereDataSourceType>,
+                               WireParam<std::string>>
+    kSetDatabaseConfig{"SetDatabaseConfig", {{"NewConnectionString"}, {"NewDataSourceType"}, kSessionParam}};
+inline constexpr WireOperation<bool> kAnAdminExists{"AnAdminExists"};
+inline constexpr WireOperation<TTollmereUserRecords, WireParam<std::string>> kGetAllAdministrators{
+    "GetAllAdministrators", {kSessionParam}};
+inline constexpr WireOperation<TLogInResult, WireParam<std::string>, WireParam<std::string>> kGetSessionIDLogIn{
+    "GetSessionIDLogIn", {{"ATollmereUserName"}, {"APassword"}}};
+inline constexpr WireOperation<void, WireParam<std::string>> kTerminateSession{"TerminateSession", {kSessionParam}};
+inline constexpr WireOperation<bool, WireParam<std::string>> kRenewSession{"RenewSession", {kSessionParam}};
+inline constexpr UserRecordOperation kAddTollmereUserRecord{"AddTollmereUserRecord", {kUserRecordParam, kSessionParam}};
+inline constexpr UserRecordOperation kEditTollmereUserRecord{"EditTollmereUserRecord",
+                                                             {kUserRecordParam, kSessionParam}};
+inline constexpr UserRecordOperation kDeleteTollmereUserRecord{"DeleteTollmereUserRecord",
+                                                               {kUserRecordParam, kSessionParam}};
+inline constexpr WireOperation<EndRecordResponse, WireParam<int32_t>, WireParam<std::string>,
+                               WireParam<TTollmereUserRecord, true>>
+    kGetTollmereUserRecord{"GetTollmereUserRecord", {{"ATollmereUserID"}, kSessionParam, {kUserRecordParam.name}}};
+inline constexpr WireOperation<bool> kPingService{"PingService"};
+
+// The twelve in wire order.
+inline constexpr std::tuple kTollmereWireOperations{
+    kTestDatabaseConfig, kSetDatabaseConfig, kAnAdminExists, kGetAllAdministrators,
+    kGetSessionIDLogIn, kTerminateSession, kRenewSession, kAddTollmereUserRecord,
+    kEditTollmereUserRecord, kDeleteTollmereUserRecord, kGetTollmereUserRecord, kPingService};
+
+// What an end's method answers for an operation of result T: records as owned
+// objects, EndRecordResponse as the end's own R.
+template <class T, class R>
+using TollmereAnswer = std::conditional_t<
+    std::is_same_v<T, EndRecordResponse>, std::unique_ptr<R>,
+    std::conditional_t<std::is_base_of_v<platform::soap::TRemotable, T>, std::unique_ptr<T>, T>>;
+
+// One parameter as the registrations read it: its wire name, its type's XML name,
+// and whether the service sends it back after the result.
 struct TollmereParam {
     std::string_view name;
     std::string_view type;
@@ -134,37 +214,20 @@ struct TollmereOperation {
     std::span<const TollmereParam> Params() const { return {entries.data(), arity}; }
 };
 
-namespace tollmere_contract_detail {
-constexpr TollmereOperation Op(std::string_view name, std::string_view result,
-                               std::initializer_list<TollmereParam> params = {}) {
-    TollmereOperation op{name, result};
-    for (const TollmereParam& p : params) op.entries[op.arity++] = p;
-    return op;
+template <class Result, class... Params>
+constexpr TollmereOperation DescribeOperation(const WireOperation<Result, Params...>& op) {
+    TollmereOperation d{op.name, WireName<Result>()};
+    std::apply(
+        [&d](const Params&... p) {
+            ((d.entries[d.arity++] = {p.name, WireName<typename Params::Type>(), Params::sentBack}), ...);
+        },
+        op.params);
+    return d;
 }
-}  // namespace tollmere_contract_detail
 
-// The operations of ITollmereService in wire order, with their parameters in order.
-inline constexpr std::array<TollmereOperation, 12> kTollmereOperations = [] {
-    using tollmere_contract_detail::Op;
-    constexpr TollmereParam session{"ASessionID", "string"};
-    constexpr TollmereParam user{"ATollmereUserRecord", "TTollmereUserRecord"};
-    return std::array<TollmereOperation, 12>{
-        Op("TestDatabaseConfig", "TDatabaseConfig", {session}),
-        Op("SetDatabaseConfig", "TDatabaseConfig",
-           {{"NewConnectionString", "string"}, {"NewDataSourceType", "TTollmereDataSourceType"}, session}),
-        Op("AnAdminExists", "boolean"),
-        Op("GetAllAdministrators", "TTollmereUserRecords", {session}),
-        Op("GetSessionIDLogIn", "TLogInResult", {{"ATollmereUserName", "string"}, {"APassword", "string"}}),
-        Op("TerminateSession", "", {session}),
-        Op("RenewSession", "boolean", {session}),
-        Op("AddTollmereUserRecord", "TRecordResponse", {user, session}),
-        Op("EditTollmereUserRecord", "TRecordResponse", {user, session}),
-        Op("DeleteTollmereUserRecord", "TRecordResponse", {user, session}),
-        Op("GetTollmereUserRecord", "TRecordResponse",
-           {{"ATollmereUserID", "int"}, session, {"ATollmereUserRecord", "TTollmereUserRecord", true}}),
-        Op("PingService", "boolean"),
-    };
-}();
+// The operations of ITollmereService in wire order, as the registrations read them.
+inline constexpr std::array<TollmereOperation, 12> kTollmereOperations =
+    std::apply([](const auto&... op) { return std::array{DescribeOperation(op)...}; }, kTollmereWireOperations);
 
 // The registered type whose XML name is `xmlName`; the contract's types must be
 // registered first.
@@ -205,21 +268,22 @@ template <class R> const platform::soap::InterfaceInfo& RegisterTollmereContract
     return iface.Info();
 }
 
-// Checks the operation names one end binds (`who` names it in the message): each must
-// be one of the contract's, spelt exactly, bound once, and none may be left out. Both
-// ends call it when they register, so a misspelt name stops the program at start.
-inline void CheckTollmereOperationNames(std::span<const std::string_view> names, std::string_view who) {
+// Checks the operations one end binds or calls (`who` names it in the message) against
+// `contract`: each must be one of its operations, spelt exactly, bound once, and none
+// may be left out. Both ends run it before they register, at the program's start.
+inline void CheckTollmereOperationNames(std::span<const std::string_view> names, std::string_view who,
+                                        std::span<const TollmereOperation> contract = kTollmereOperations) {
     std::set<std::string_view> bound;
     for (std::string_view name : names) {
         bool known = false;
-        for (const TollmereOperation& op : kTollmereOperations) known = known || op.name == name;
+        for (const TollmereOperation& op : contract) known = known || op.name == name;
         if (!known)
             throw std::logic_error(std::string(who) + " names the operation \"" + std::string(name) +
                                    "\", which ITollmereService does not declare");
         if (!bound.insert(name).second)
             throw std::logic_error(std::string(who) + " names the operation " + std::string(name) + " twice");
     }
-    for (const TollmereOperation& op : kTollmereOperations)
+    for (const TollmereOperation& op : contract)
         if (!bound.count(op.name))
             throw std::logic_error(std::string(who) + " leaves out the operation " + std::string(op.name) +
                                    " of ITollmereService");
