@@ -34,6 +34,13 @@ bool IsLaterThan(TDateTime now, TDateTime end) {
     return DateTimeToUnixMs(now) > DateTimeToUnixMs(end);
 }
 
+// Times a log-in reads its account again and writes anew when another writer
+// changed the row between its read and its write (another log-in, a log-out):
+// a log-in replaces whatever session the row held, so it loses nothing by
+// writing over the change. As many as the module runs calls at once (its
+// web-module pool's limit), so that every other call can write first.
+constexpr int kLogInAttempts = 32;
+
 }  // namespace
 
 std::unique_ptr<TTollmereUserRecords> TTollmereServiceImpl::GetAllAdministrators(const std::string& ASessionID) {
@@ -54,25 +61,35 @@ std::unique_ptr<TTollmereUserRecords> TTollmereServiceImpl::GetAllAdministrators
 std::unique_ptr<TLogInResult> TTollmereServiceImpl::GetSessionIDLogIn(const std::string& ATollmereUserName,
                                                                      const std::string& APassword) {
     auto answer = std::make_unique<TLogInResult>();
-    ReopenUsers();
     TADODataSet& users = GetDM().adoDSTollmereUsers;
-    if (!users.Locate("UserName", Variant(ATollmereUserName)))
-        return answer;
-    if (HashPassword(APassword) != users.FieldByName("PasswordHash").AsString())
-        return answer;
-
-    std::string sessionID = CreateSessionID();
-    users.Edit();
-    users.FieldByName("SessionID").SetAsString(sessionID);
-    users.FieldByName("DateTimeSessionCreated").SetAsDateTime(NowUTC());
-    users.FieldByName("DateTimeSessionExpires").SetAsDateTime(SessionEnd(NowUTC()));
-    users.Post();
-
-    answer->SessionID = sessionID;
+    for (int attempt = 1;; ++attempt) {
+        ReopenUsers();
+        if (!users.Locate("UserName", Variant(ATollmereUserName)))
+            return answer;
+        if (HashPassword(APassword) != users.FieldByName("PasswordHash").AsString())
+            return answer;
+        if (StartSession(users, attempt == kLogInAttempts))
+            break;
+    }
+    answer->SessionID = users.FieldByName("SessionID").AsString();
     answer->TollmereUserID = users.FieldByName("TollmereUserID").AsInteger();
     answer->IsAdmin = users.FieldByName("IsAdministrator").AsBoolean();
     answer->Success = true;
     return answer;
+}
+
+// False when another writer changed the row since it was read, except at the
+// last attempt, which fails as any other write would.
+bool TTollmereServiceImpl::StartSession(TADODataSet& users, bool lastAttempt) {
+    const std::string sessionID = CreateSessionID();
+    users.Edit();
+    users.FieldByName("SessionID").SetAsString(sessionID);
+    users.FieldByName("DateTimeSessionCreated").SetAsDateTime(NowUTC());
+    users.FieldByName("DateTimeSessionExpires").SetAsDateTime(SessionEnd(NowUTC()));
+    if (!lastAttempt)
+        return users.TryPost();
+    users.Post();
+    return true;
 }
 
 void TTollmereServiceImpl::TerminateSession(const std::string& ASessionID) {

@@ -56,6 +56,7 @@ private:
     void ReopenUsers();
     std::unique_ptr<TRecordResponse> ChangeUserRecord(const TTollmereUserRecord* record, const std::string& sessionID,
                                                       bool deleting);
+    bool StartSession(platform::db::TADODataSet& users, bool lastAttempt);
 
     platform::haval::TDCP_haval hasher_;
     std::unique_ptr<TTollmereDM> dm_;
