@@ -41,6 +41,27 @@ bool IsLaterThan(TDateTime now, TDateTime end) {
 // web-module pool's limit), so that every other call can write first.
 constexpr int kLogInAttempts = 32;
 
+// Every character is compared, so that the time taken tells nothing of where
+// two hashes differ.
+bool SameHash(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    unsigned char differ = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        differ |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return differ == 0;
+}
+
+// Whether the first account with the name has the hash. Where none has the
+// name, a stand-in row is read and its hash compared all the same, so that an
+// unknown name costs what a wrong password does: the time of a failed log-in
+// does not tell whether the name exists.
+bool PasswordMatches(TADODataSet& users, const std::string& name, const std::string& hash) {
+    const bool found = users.LocateOrStandIn("UserName", {Variant(name)});
+    const bool same = SameHash(hash, users.FieldByName("PasswordHash").AsString());
+    return found && same;
+}
+
 }  // namespace
 
 std::unique_ptr<TTollmereUserRecords> TTollmereServiceImpl::GetAllAdministrators(const std::string& ASessionID) {
@@ -61,12 +82,11 @@ std::unique_ptr<TTollmereUserRecords> TTollmereServiceImpl::GetAllAdministrators
 std::unique_ptr<TLogInResult> TTollmereServiceImpl::GetSessionIDLogIn(const std::string& ATollmereUserName,
                                                                      const std::string& APassword) {
     auto answer = std::make_unique<TLogInResult>();
+    const std::string hash = HashPassword(APassword);
     TADODataSet& users = GetDM().adoDSTollmereUsers;
     for (int attempt = 1;; ++attempt) {
         ReopenUsers();
-        if (!users.Locate("UserName", Variant(ATollmereUserName)))
-            return answer;
-        if (HashPassword(APassword) != users.FieldByName("PasswordHash").AsString())
+        if (!PasswordMatches(users, ATollmereUserName, hash))
             return answer;
         if (StartSession(users, attempt == kLogInAttempts))
             break;
