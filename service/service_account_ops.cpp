@@ -4,6 +4,7 @@
 #include "datetime.h"
 
 #include <stdexcept>
+#include <vector>
 
 using namespace platform::db;
 using namespace tollmere::contract;
@@ -60,6 +61,16 @@ bool PasswordMatches(TADODataSet& users, const std::string& name, const std::str
     const bool found = users.LocateOrStandIn("UserName", {Variant(name)});
     const bool same = SameHash(hash, users.FieldByName("PasswordHash").AsString());
     return found && same;
+}
+
+// No other account that is not deleted has the name, compared as the log-in
+// compares names: two would share a log-in that only the first could use.
+TOtherRows NoOtherLiveAccountNamed(const std::string& name) {
+    return NoOtherRow("UserName;Deleted", {Variant(name), Variant(false)});
+}
+
+std::string NameTaken(const std::string& name) {
+    return "The user name \"" + name + "\" is already taken by another account; choose another name.";
 }
 
 }  // namespace
@@ -156,7 +167,10 @@ std::unique_ptr<TRecordResponse> TTollmereServiceImpl::AddTollmereUserRecord(
         users.FieldByName("PasswordHash").SetAsString(hash);
         users.FieldByName("PrimaryEMail").SetAsString(record.PrimaryEMail);
         users.FieldByName("Deleted").SetAsBoolean(false);
-        users.Post();
+        if (!users.PostIf({NoOtherLiveAccountNamed(record.TollmereUserName)})) {
+            answer->ErrorMessage = NameTaken(record.TollmereUserName);
+            return answer;
+        }
         if (users.Locate("UserName;PasswordHash", {Variant(record.TollmereUserName), Variant(hash)})) {
             answer->PrimaryKeyValue = users.FieldByName("TollmereUserID").AsInteger();
             answer->Success = true;
@@ -181,25 +195,37 @@ std::unique_ptr<TRecordResponse> TTollmereServiceImpl::ChangeUserRecord(const TT
             answer->ErrorMessage = "Record not found";
             return answer;
         }
-        if (deleting) {
-            users.Edit();
-            users.FieldByName("SessionID").SetAsString("");
-            users.FieldByName("Deleted").SetAsBoolean(true);
-        } else {
-            std::string hash = HashPassword(r.Password);
-            users.Edit();
-            users.FieldByName("IsAdministrator").SetAsBoolean(r.IsAdministrator);
-            users.FieldByName("UserName").SetAsString(r.TollmereUserName);
-            users.FieldByName("PrimaryEMail").SetAsString(r.PrimaryEMail);
-            users.FieldByName("PasswordHash").SetAsString(hash);
-        }
-        users.Post();
-        answer->Success = true;
+        answer->ErrorMessage = deleting ? DeleteAccount(users) : EditAccount(users, r);
+        answer->Success = answer->ErrorMessage.empty();
     } catch (const std::exception& e) {
         answer->Success = false;
         answer->ErrorMessage = e.what();
     }
     return answer;
+}
+
+// Marks the current row deleted; answers why it was refused, or "".
+std::string TTollmereServiceImpl::DeleteAccount(TADODataSet& users) {
+    users.Edit();
+    users.FieldByName("SessionID").SetAsString("");
+    users.FieldByName("Deleted").SetAsBoolean(true);
+    users.Post();
+    return "";
+}
+
+// Writes the record over the current row; answers why it was refused, or "".
+std::string TTollmereServiceImpl::EditAccount(TADODataSet& users, const TTollmereUserRecord& record) {
+    const std::string hash = HashPassword(record.Password);
+    const bool renaming = users.FieldByName("UserName").AsString() != record.TollmereUserName;
+    std::vector<TOtherRows> tests;
+    if (renaming)
+        tests.push_back(NoOtherLiveAccountNamed(record.TollmereUserName));
+    users.Edit();
+    users.FieldByName("IsAdministrator").SetAsBoolean(record.IsAdministrator);
+    users.FieldByName("UserName").SetAsString(record.TollmereUserName);
+    users.FieldByName("PrimaryEMail").SetAsString(record.PrimaryEMail);
+    users.FieldByName("PasswordHash").SetAsString(hash);
+    return users.PostIf(tests) ? "" : NameTaken(record.TollmereUserName);
 }
 
 std::unique_ptr<TRecordResponse> TTollmereServiceImpl::EditTollmereUserRecord(

@@ -1,6 +1,8 @@
 // Adding, editing, fetching, listing and removing accounts.
 #include "e2e_fixture.h"
 
+#include <vector>
+
 namespace {
 
 using Accounts = E2E;
@@ -61,6 +63,116 @@ TEST_P(Accounts, RemovedAndUnknownAccountsAreNotFound) {
     EXPECT_EQ(s->Scalar("SELECT UserName FROM TollmereUsers WHERE TollmereUserID=" + std::to_string(gone)), "gone");
 }
 
+std::string Taken(const std::string& name) {
+    return "The user name \"" + name + "\" is already taken by another account; choose another name.";
+}
+
+std::string LiveWithName(const ServiceUnderTest& s, const std::string& name) {
+    return s.Scalar("SELECT count(*) FROM TollmereUsers WHERE Deleted = 0 AND UserName = '" + name + "'");
+}
+
+std::string NameOf(const ServiceUnderTest& s, int id) {
+    return s.Scalar("SELECT UserName FROM TollmereUsers WHERE TollmereUserID = " + std::to_string(id));
+}
+
+// A name is refused where another account that is not deleted holds it, as
+// the log-in tells names apart (here: letter case counts); the accounts
+// removed before do not hold theirs.
+TEST_P(Accounts, AnAddOrARenameOntoANameTakenByAnotherLiveAccountIsRefused) {
+    auto [s, root, session] = Started(Fresh());
+    s->AddUser({0, false, "bob", "b", "b@x"}, session);
+    const int carol = s->AddUser({0, false, "carol", "c", "c@x"}, session);
+    for (const char* removed : {"gone", "left"}) {
+        const int id = s->AddUser({0, false, removed, "g", "g@x"}, session);
+        s->Call("DeleteTollmereUserRecord", RecordParam({id, false, "", "", ""}) + Param("ASessionID", session));
+    }
+    const struct {
+        const char* what;
+        const char* op;
+        int id;
+        const char* name;
+        bool success;
+    } cases[] = {
+        {"an add of a live account's name", "AddTollmereUserRecord", 0, "bob", false},
+        {"an add of a removed account's name", "AddTollmereUserRecord", 0, "gone", true},
+        {"an add of a name that differs in letter case", "AddTollmereUserRecord", 0, "Bob", true},
+        {"a rename onto a live account's name", "EditTollmereUserRecord", carol, "bob", false},
+        {"a rename onto the administrator's name", "EditTollmereUserRecord", carol, "root", false},
+        {"an edit that keeps the account's own name", "EditTollmereUserRecord", carol, "carol", true},
+        {"a rename onto a removed account's name", "EditTollmereUserRecord", carol, "left", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = s->Scalar("SELECT count(*) FROM TollmereUsers");
+        SoapReply r = s->Call(c.op, RecordParam({c.id, false, c.name, "new", "new@x"}) + Param("ASessionID", session));
+        EXPECT_EQ(r.Text("Success"), c.success ? "true" : "false") << r.body;
+        EXPECT_EQ(r.Text("ErrorMessage"), c.success ? "" : Taken(c.name));
+        EXPECT_EQ(LiveWithName(*s, c.name), "1");
+        if (!c.success) {
+            EXPECT_EQ(s->Scalar("SELECT count(*) FROM TollmereUsers"), before);
+            if (c.id != 0) {
+                EXPECT_EQ(NameOf(*s, c.id), "carol");
+            }
+        }
+    }
+    // The log-in tells the two names apart as the check did.
+    EXPECT_EQ(s->Call("GetSessionIDLogIn", Param("ATollmereUserName", "Bob") + Param("APassword", "new")).Text("Success"),
+              "true");
+    EXPECT_EQ(s->Call("GetSessionIDLogIn", Param("ATollmereUserName", "bob") + Param("APassword", "b")).Text("Success"),
+              "true");
+}
+
+// Adds of one name at the same moment, each on its own connection: one is stored.
+TEST_P(Accounts, SimultaneousAddsOfOneNameStoreItOnce) {
+    auto [s, root, session] = Started(Fresh());
+    constexpr int kAdds = 20, kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string name = "twin" + std::to_string(round);
+        std::vector<SoapReply> answers(kAdds, SoapReply(0, ""));
+        AtOnce(kAdds, [&](int i) {
+            answers[i] = s->Call("AddTollmereUserRecord", RecordParam({0, false, name, "pw" + std::to_string(i), "t@x"}) +
+                                                              Param("ASessionID", session));
+        });
+        int stored = 0;
+        for (const SoapReply& r : answers) {
+            if (r.Text("Success") == "true") ++stored;
+            else EXPECT_EQ(r.Text("ErrorMessage"), Taken(name)) << r.body;
+        }
+        EXPECT_EQ(stored, 1);
+        EXPECT_EQ(LiveWithName(*s, name), "1");
+        RecordProperty("stored_of_" + std::to_string(kAdds) + "_round" + std::to_string(round),
+                       s->Scalar("SELECT count(*) FROM TollmereUsers WHERE UserName = '" + name + "'"));
+    }
+}
+
+// Accounts that already share a name, stored before names were checked: the
+// log-in takes the first, as before; each can still be edited and removed.
+TEST_P(Accounts, ExistingDuplicateNamesKeepWorking) {
+    auto [s, root, session] = Started(Fresh());
+    s->Exec("INSERT INTO TollmereUsers (IsAdministrator, UserName, PasswordHash, PrimaryEMail, Deleted) VALUES "
+            "(0, 'dup', 'E60291A295EFBA4A', 'first@x', 0), (0, 'dup', '0000000000000000', 'second@x', 0)");
+    const int first = std::stoi(s->Scalar("SELECT min(TollmereUserID) FROM TollmereUsers WHERE UserName = 'dup'"));
+    const int second = first + 1;
+    auto logIn = [&](const char* password) {
+        SoapReply r = s->Call("GetSessionIDLogIn", Param("ATollmereUserName", "dup") + Param("APassword", password));
+        return r.Text("Success") == "true" ? std::stoi(r.Text("TollmereUserID")) : 0;
+    };
+    EXPECT_EQ(logIn("abc"), first);
+    EXPECT_EQ(logIn(""), 0);
+
+    SoapReply edit = s->Call("EditTollmereUserRecord",
+                             RecordParam({second, false, "dup", "", "changed@x"}) + Param("ASessionID", session));
+    EXPECT_EQ(edit.Text("Success"), "true") << edit.body;
+    SoapReply onto = s->Call("EditTollmereUserRecord", RecordParam({root, true, "dup", "pw", "r@x"}) +
+                                                           Param("ASessionID", session));
+    EXPECT_EQ(onto.Text("ErrorMessage"), Taken("dup")) << onto.body;
+
+    SoapReply del = s->Call("DeleteTollmereUserRecord", RecordParam({first, false, "", "", ""}) +
+                                                           Param("ASessionID", session));
+    EXPECT_EQ(del.Text("Success"), "true") << del.body;
+    EXPECT_EQ(logIn(""), second);
+}
+
 TEST_P(Accounts, DeletingTheLastAdministratorReopensSetUp) {
     auto [s, root, session] = Started(Fresh());
     SoapReply del = s->Call("DeleteTollmereUserRecord", RecordParam({root, true, "", "", ""}) + Param("ASessionID", session));
@@ -72,21 +184,6 @@ TEST_P(Accounts, DeletingTheLastAdministratorReopensSetUp) {
                   .Text("Success"), "true");
     s->AddUser({0, true, "root2", "pw", "r@x"});
     EXPECT_EQ(s->Call("AnAdminExists").Return(), "true");
-}
-
-TEST_P(Accounts, DuplicateNamesAreAddedAndEitherRowAnswers) {
-    auto [s, root, session] = Started(Fresh());
-    HrefRecord dup = RecordByHref({0, false, "dup", "", "d@x"}, "same");
-    SoapReply first = s->Call("AddTollmereUserRecord", dup.param + Param("ASessionID", session), dup.appendix);
-    SoapReply second = s->Call("AddTollmereUserRecord", dup.param + Param("ASessionID", session), dup.appendix);
-    EXPECT_EQ(first.Text("Success"), "true") << first.body;
-    EXPECT_EQ(second.Text("Success"), "true") << second.body;
-    EXPECT_EQ(s->Scalar("SELECT count(*) FROM TollmereUsers WHERE UserName='dup' AND PrimaryEMail='d@x'"), "2");
-    std::string ids = "," + s->Scalar("SELECT group_concat(TollmereUserID) FROM TollmereUsers WHERE UserName='dup'") + ",";
-    EXPECT_NE(ids.find("," + first.Text("PrimaryKeyValue") + ","), std::string::npos) << ids;
-    EXPECT_NE(ids.find("," + second.Text("PrimaryKeyValue") + ","), std::string::npos) << ids;
-    EXPECT_EQ(s->Call("GetSessionIDLogIn", Param("ATollmereUserName", "dup") + Param("APassword", "same")).Text("Success"),
-              "true");
 }
 
 TEST_P(Accounts, GetFillsTheRequestRecordOrANewOne) {
