@@ -69,9 +69,22 @@ TOtherRows NoOtherLiveAccountNamed(const std::string& name) {
     return NoOtherRow("UserName;Deleted", {Variant(name), Variant(false)});
 }
 
+// Without an administrator the set-up rule lets anyone configure the service
+// and create accounts, so the last one is kept.
+TOtherRows AnotherLiveAdministrator() {
+    return SomeOtherRow("IsAdministrator;Deleted", {Variant(true), Variant(false)});
+}
+
 std::string NameTaken(const std::string& name) {
     return "The user name \"" + name + "\" is already taken by another account; choose another name.";
 }
+
+constexpr const char* kLastAdministratorDeleted =
+    "Cannot delete the last administrator: without one, anyone could configure the service and create accounts. "
+    "Make another account an administrator first.";
+constexpr const char* kLastAdministratorFlag =
+    "Cannot take the administrator flag from the last administrator: without one, anyone could configure the "
+    "service and create accounts. Make another account an administrator first.";
 
 }  // namespace
 
@@ -209,23 +222,30 @@ std::string TTollmereServiceImpl::DeleteAccount(TADODataSet& users) {
     users.Edit();
     users.FieldByName("SessionID").SetAsString("");
     users.FieldByName("Deleted").SetAsBoolean(true);
-    users.Post();
-    return "";
+    return users.PostIf({AnotherLiveAdministrator()}) ? "" : kLastAdministratorDeleted;
 }
 
 // Writes the record over the current row; answers why it was refused, or "".
 std::string TTollmereServiceImpl::EditAccount(TADODataSet& users, const TTollmereUserRecord& record) {
     const std::string hash = HashPassword(record.Password);
+    const int id = users.FieldByName("TollmereUserID").AsInteger();
     const bool renaming = users.FieldByName("UserName").AsString() != record.TollmereUserName;
     std::vector<TOtherRows> tests;
     if (renaming)
         tests.push_back(NoOtherLiveAccountNamed(record.TollmereUserName));
+    if (!record.IsAdministrator)
+        tests.push_back(AnotherLiveAdministrator());
     users.Edit();
     users.FieldByName("IsAdministrator").SetAsBoolean(record.IsAdministrator);
     users.FieldByName("UserName").SetAsString(record.TollmereUserName);
     users.FieldByName("PrimaryEMail").SetAsString(record.PrimaryEMail);
     users.FieldByName("PasswordHash").SetAsString(hash);
-    return users.PostIf(tests) ? "" : NameTaken(record.TollmereUserName);
+    if (users.PostIf(tests))
+        return "";
+    // One test failed; the name is read again to tell which.
+    const bool taken = renaming && users.Locate("UserName", Variant(record.TollmereUserName)) &&
+                       users.FieldByName("TollmereUserID").AsInteger() != id;
+    return taken || record.IsAdministrator ? NameTaken(record.TollmereUserName) : kLastAdministratorFlag;
 }
 
 std::unique_ptr<TRecordResponse> TTollmereServiceImpl::EditTollmereUserRecord(

@@ -1,6 +1,8 @@
 // Adding, editing, fetching, listing and removing accounts.
 #include "e2e_fixture.h"
 
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -66,6 +68,12 @@ TEST_P(Accounts, RemovedAndUnknownAccountsAreNotFound) {
 std::string Taken(const std::string& name) {
     return "The user name \"" + name + "\" is already taken by another account; choose another name.";
 }
+const std::string kLastAdminDeleted =
+    "Cannot delete the last administrator: without one, anyone could configure the service and create accounts. "
+    "Make another account an administrator first.";
+const std::string kLastAdminFlag =
+    "Cannot take the administrator flag from the last administrator: without one, anyone could configure the "
+    "service and create accounts. Make another account an administrator first.";
 
 std::string LiveWithName(const ServiceUnderTest& s, const std::string& name) {
     return s.Scalar("SELECT count(*) FROM TollmereUsers WHERE Deleted = 0 AND UserName = '" + name + "'");
@@ -173,10 +181,108 @@ TEST_P(Accounts, ExistingDuplicateNamesKeepWorking) {
     EXPECT_EQ(logIn(""), second);
 }
 
-TEST_P(Accounts, DeletingTheLastAdministratorReopensSetUp) {
+// What would leave no administrator that is not deleted is refused; anything
+// else goes on as before.
+TEST_P(Accounts, TheLastAdministratorCannotBeRemoved) {
+    const struct {
+        const char* what;
+        bool secondAdmin;
+        const char* op;
+        const char* target;  // root, other (the second administrator) or plain
+        const char* name;    // the name an edit sends
+        bool adminAfter;     // the flag an edit sends
+        std::string error;   // "" for success
+    } cases[] = {
+        {"deleting oneself, the only administrator", false, "DeleteTollmereUserRecord", "root", "root", false,
+         kLastAdminDeleted},
+        {"taking one's own flag, the only administrator", false, "EditTollmereUserRecord", "root", "root", false,
+         kLastAdminFlag},
+        {"taking one's own flag and a new name", false, "EditTollmereUserRecord", "root", "newroot", false,
+         kLastAdminFlag},
+        {"taking one's own flag and a taken name", false, "EditTollmereUserRecord", "root", "plain", false,
+         Taken("plain")},
+        {"editing oneself, the flag kept", false, "EditTollmereUserRecord", "root", "root", true, ""},
+        {"deleting an account that is no administrator", false, "DeleteTollmereUserRecord", "plain", "plain", false, ""},
+        {"editing an account that is no administrator", false, "EditTollmereUserRecord", "plain", "plain", false, ""},
+        {"deleting oneself while another administrator remains", true, "DeleteTollmereUserRecord", "root", "root",
+         false, ""},
+        {"taking one's own flag while another administrator remains", true, "EditTollmereUserRecord", "root", "root",
+         false, ""},
+        {"deleting the other administrator", true, "DeleteTollmereUserRecord", "other", "other", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto [s, root, session] = Started(Fresh());
+        std::map<std::string, int> ids{{"root", root}, {"plain", s->AddUser({0, false, "plain", "p", "p@x"}, session)}};
+        if (c.secondAdmin) ids["other"] = s->AddUser({0, true, "other", "o", "o@x"}, session);
+        const int id = ids.at(c.target);
+        const std::string row = "SELECT IsAdministrator||'|'||Deleted FROM TollmereUsers WHERE TollmereUserID = " +
+                                std::to_string(id);
+        const std::string before = s->Scalar(row);
+        SoapReply r = s->Call(c.op, RecordParam({id, c.adminAfter, c.name, "pw", "x@x"}) + Param("ASessionID", session));
+        EXPECT_EQ(r.Text("Success"), c.error.empty() ? "true" : "false") << r.body;
+        EXPECT_EQ(r.Text("ErrorMessage"), c.error);
+        if (!c.error.empty()) {
+            EXPECT_EQ(s->Scalar(row), before);
+        }
+        EXPECT_EQ(s->Call("AnAdminExists").Return(), "true");
+    }
+}
+
+// Two administrators, the only ones, remove each other at the same moment:
+// one of the two calls is refused, and one administrator is left.
+TEST_P(Accounts, TwoLastAdministratorsRemovingEachOtherLeaveOne) {
     auto [s, root, session] = Started(Fresh());
-    SoapReply del = s->Call("DeleteTollmereUserRecord", RecordParam({root, true, "", "", ""}) + Param("ASessionID", session));
-    EXPECT_EQ(del.Text("Success"), "true") << del.body;
+    const struct {
+        const char* what;
+        const char* property;
+        const char* op;
+    } races[] = {{"deleting each other", "delete_each_other_failed", "DeleteTollmereUserRecord"},
+                 {"taking each other's flag", "unflag_each_other_failed", "EditTollmereUserRecord"}};
+    constexpr int kTries = 50;
+    std::string survivor = "root", survivorSession = session;
+    int pair = 0;
+    for (const auto& race : races) {
+        SCOPED_TRACE(race.what);
+        int failed = 0;
+        std::string first;
+        for (int i = 0; i < kTries; ++i, ++pair) {
+            // Two new administrators; the one left from before steps down.
+            const std::string a = "a" + std::to_string(pair), b = "b" + std::to_string(pair);
+            const int idA = s->AddUser({0, true, a, "pw", "a@x"}, survivorSession);
+            const int idB = s->AddUser({0, true, b, "pw", "b@x"}, survivorSession);
+            const int leaving = std::stoi(s->Scalar("SELECT TollmereUserID FROM TollmereUsers WHERE UserName = '" +
+                                                    survivor + "'"));
+            s->Call("DeleteTollmereUserRecord", RecordParam({leaving, true, "", "", ""}) + Param("ASessionID", survivorSession));
+            const std::string sessionA = s->LogIn(a, "pw"), sessionB = s->LogIn(b, "pw");
+            std::optional<SoapReply> byA, byB;
+            AtOnce([&] { byA = s->Call(race.op, RecordParam({idB, false, b, "pw", "b@x"}) + Param("ASessionID", sessionA)); },
+                   [&] { byB = s->Call(race.op, RecordParam({idA, false, a, "pw", "a@x"}) + Param("ASessionID", sessionB)); });
+            const std::string admins = s->Scalar("SELECT count(*) FROM TollmereUsers WHERE IsAdministrator = 1 AND Deleted = 0");
+            const int succeeded = (byA->Text("Success") == "true") + (byB->Text("Success") == "true");
+            std::string problem;
+            if (admins != "1") problem = admins + " administrators left";
+            else if (succeeded != 1) problem = std::to_string(succeeded) + " of the two calls succeeded";
+            if (!problem.empty() && ++failed == 1)
+                first = problem + " (answers: \"" + byA->Text("ErrorMessage") + "\", \"" + byB->Text("ErrorMessage") + "\")";
+            if (admins == "0") {  // set-up is open again: start the next try from a new administrator
+                s->AddUser({0, true, "r" + std::to_string(pair), "pw", "r@x"});
+                survivor = "r" + std::to_string(pair);
+            } else {
+                survivor = byA->Text("Success") == "true" ? a : b;
+            }
+            survivorSession = s->LogIn(survivor, "pw");
+        }
+        RecordProperty(race.property, failed);
+        EXPECT_EQ(failed, 0) << "failed " << failed << " of " << kTries << " tries, first: " << first;
+    }
+}
+
+// Set-up is unchanged: with no administrator left (as an older version could
+// leave a database), callers without a session may set the database and add one.
+TEST_P(Accounts, WithoutAnAdministratorSetUpIsOpenAgain) {
+    auto [s, root, session] = Started(Fresh());
+    s->Exec("UPDATE TollmereUsers SET Deleted = 1");
     EXPECT_EQ(s->Call("AnAdminExists").Return(), "false");
     EXPECT_EQ(s->Call("TestDatabaseConfig", Param("ASessionID", "")).Text("Success"), "true");
     EXPECT_EQ(s->Call("SetDatabaseConfig", Param("NewConnectionString", s->Candidate()) +
