@@ -56,6 +56,9 @@ private:
     void ReopenUsers();
     std::unique_ptr<TRecordResponse> ChangeUserRecord(const TTollmereUserRecord* record, const std::string& sessionID,
                                                       bool deleting);
+    bool StartSession(platform::db::TADODataSet& users, bool lastAttempt);
+    std::string DeleteAccount(platform::db::TADODataSet& users);
+    std::string EditAccount(platform::db::TADODataSet& users, const TTollmereUserRecord& record);
 
     platform::haval::TDCP_haval hasher_;
     std::unique_ptr<TTollmereDM> dm_;

@@ -11,32 +11,25 @@
 // the module in a temporary folder, on a loopback port.
 #include <curl/curl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <numeric>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "child_server.h"
+#include "login_service.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Accounts with this hash log in with the password "abc".
-const char* kHashOfAbc = "E60291A295EFBA4A";
 // No size's run goes on longer than this, whatever the call count.
 constexpr double kMaxSecondsPerSize = 60;
 
@@ -54,148 +47,6 @@ struct SizeResult {
     int failures = 0;
     double seconds = 0;
     std::vector<double> latenciesMs;
-};
-
-std::string Envelope(const std::string& op, const std::string& params) {
-    return R"(<?xml version="1.0" encoding="utf-8"?>)"
-           R"(<SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/" )"
-           R"(xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" )"
-           R"(xmlns:SOAP-ENC="http://schemas.xmlsoap.org/soap/encoding/">)"
-           R"(<SOAP-ENV:Body SOAP-ENV:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/">)"
-           "<NS1:" + op + R"( xmlns:NS1="urn:TollmereService-ITollmereService">)" + params + "</NS1:" + op +
-           "></SOAP-ENV:Body></SOAP-ENV:Envelope>";
-}
-
-size_t Collect(char* data, size_t size, size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
-}
-
-// One kept-alive connection to the service's SOAP address.
-class SoapClient {
-public:
-    explicit SoapClient(const std::string& url) : curl_(curl_easy_init()), url_(url) {
-        if (!curl_) throw std::runtime_error("cannot make a curl handle");
-    }
-    ~SoapClient() {
-        curl_slist_free_all(headers_);
-        curl_easy_cleanup(curl_);
-    }
-    SoapClient(const SoapClient&) = delete;
-    SoapClient& operator=(const SoapClient&) = delete;
-
-    // Posts one call and returns the answer's body; throws on a transport error.
-    std::string Call(const std::string& op, const std::string& params) {
-        std::string body = Envelope(op, params), answer;
-        curl_slist_free_all(headers_);
-        headers_ = curl_slist_append(nullptr, "Content-Type: text/xml; charset=utf-8");
-        std::string action = "SOAPAction: \"urn:TollmereService-ITollmereService#" + op + "\"";
-        headers_ = curl_slist_append(headers_, action.c_str());
-        curl_easy_setopt(curl_, CURLOPT_URL, url_.c_str());
-        curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
-        curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body.c_str());
-        curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &Collect);
-        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &answer);
-        curl_easy_setopt(curl_, CURLOPT_TIMEOUT, 30L);
-        CURLcode rc = curl_easy_perform(curl_);
-        if (rc != CURLE_OK) throw std::runtime_error(op + " failed: " + curl_easy_strerror(rc));
-        return answer;
-    }
-
-private:
-    CURL* curl_;
-    curl_slist* headers_ = nullptr;
-    std::string url_;
-};
-
-bool Succeeded(const std::string& answer) { return answer.find(">true</Success>") != std::string::npos; }
-
-class Database {
-public:
-    explicit Database(const std::string& path) {
-        // Makes the file when it is not there (the floor's own database).
-        if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK)
-            throw std::runtime_error("cannot open " + path + ": " + sqlite3_errmsg(db_));
-        sqlite3_busy_timeout(db_, 5000);
-    }
-    ~Database() { sqlite3_close(db_); }
-    Database(const Database&) = delete;
-    Database& operator=(const Database&) = delete;
-
-    void Exec(const std::string& sql) {
-        char* error = nullptr;
-        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-            std::string message = error ? error : "unknown error";
-            sqlite3_free(error);
-            throw std::runtime_error("SQL failed: " + message);
-        }
-    }
-
-    // Adds accounts "user<first>" to "user<last - 1>", all with the password "abc".
-    void AddAccounts(int first, int last) {
-        Exec("BEGIN");
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db_,
-                           "INSERT INTO TollmereUsers (UserName, IsAdministrator, PasswordHash, PrimaryEMail, "
-                           "Deleted) VALUES (?1, 0, ?2, ?1 || '@example.org', 0)",
-                           -1, &insert, nullptr);
-        for (int i = first; i < last; ++i) {
-            std::string name = UserName(i);
-            sqlite3_bind_text(insert, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 2, kHashOfAbc, -1, SQLITE_STATIC);
-            if (sqlite3_step(insert) != SQLITE_DONE) {
-                sqlite3_finalize(insert);
-                throw std::runtime_error(std::string("cannot add an account: ") + sqlite3_errmsg(db_));
-            }
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        Exec("COMMIT");
-    }
-
-    sqlite3_stmt* Prepare(const std::string& sql) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("cannot prepare: ") + sqlite3_errmsg(db_));
-        return statement;
-    }
-
-    static std::string UserName(int i) { return "user" + std::to_string(i); }
-
-private:
-    sqlite3* db_ = nullptr;
-};
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A temporary folder holding a copy of the module, its database and key folder.
-class Deployment {
-public:
-    explicit Deployment(const fs::path& bin) {
-        std::string pattern = (fs::temp_directory_path() / "login-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-        folder_ = pattern;
-        fs::copy_file(bin / "tollmere.so", folder_ / "tollmere.so");
-        fs::create_directory(folder_ / "keys");
-        Database(DatabasePath()).Exec(ReadFile(TOLLMERE_SCHEMA_FILE));
-    }
-    ~Deployment() {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-    Deployment(const Deployment&) = delete;
-    Deployment& operator=(const Deployment&) = delete;
-
-    const fs::path& Folder() const { return folder_; }
-    std::string DatabasePath() const { return (folder_ / "Tollmere.mdb").string(); }
-
-private:
-    fs::path folder_;
 };
 
 // Logs in from `clients` connections, each as its own account among the last
@@ -220,8 +71,7 @@ SizeResult Measure(const std::string& url, int accounts, int clientCount, int ca
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
             SoapClient& client = *connections[static_cast<size_t>(c)];
-            std::string params = "<ATollmereUserName>" + Database::UserName(accounts - 1 - c) +
-                                 "</ATollmereUserName><APassword>abc</APassword>";
+            std::string params = LogInParams(Database::UserName(accounts - 1 - c), "abc");
             int share = calls / clients + (c < calls % clients ? 1 : 0);
             for (int i = 0; i < share && Clock::now() < stopAt; ++i) {
                 Clock::time_point t0 = Clock::now();
@@ -316,34 +166,21 @@ Settings ParseArgs(int argc, char** argv) {
     return s;
 }
 
-fs::path OwnFolder() { return fs::canonical("/proc/self/exe").parent_path(); }
-
 int Run(const Settings& settings) {
-    fs::path bin = OwnFolder();
-    Deployment deployment(bin);
-    setenv("WARDENFELL_MACHINE_KEY_DIR", (deployment.Folder() / "keys").c_str(), 1);
-    ChildServer host({(bin / "isapi-host").string(), "--listen", "127.0.0.1:0", "--module",
-                      (deployment.Folder() / "tollmere.so").string(), "--prefix", "/tollmere.dll"});
-    std::string url = host.BaseUrl() + "/tollmere.dll/soap/ITollmereService";
-
-    std::string configured = SoapClient(url).Call(
-        "SetDatabaseConfig",
-        "<NewConnectionString>Provider=Microsoft.Jet.OLEDB.4.0;Data Source=Tollmere.mdb</NewConnectionString>"
-        "<NewDataSourceType>zkdstAccess</NewDataSourceType><ASessionID></ASessionID>");
-    if (!Succeeded(configured)) throw std::runtime_error("SetDatabaseConfig failed: " + configured);
+    LoginService service;
+    const std::string& url = service.Url();
 
     std::printf("login-bench: GetSessionIDLogIn over HTTP on kept-alive connections, each client logging in\n"
                 "as one of the last accounts of the table (latency in ms)\n");
     std::printf("%9s %8s %7s %9s %10s %10s %9s\n", "accounts", "clients", "calls", "calls/s", "p50", "p99",
                 "failures");
-    Database db(deployment.DatabasePath());
+    Database db(service.DatabasePath());
     int filled = 0, failures = 0;
     std::vector<SizeResult> latency;
     for (int size : settings.sizes) {
         db.AddAccounts(filled, size);
         filled = size;
-        SoapClient(url).Call("GetSessionIDLogIn", "<ATollmereUserName>" + Database::UserName(size - 1) +
-                                                      "</ATollmereUserName><APassword>abc</APassword>");
+        SoapClient(url).Call("GetSessionIDLogIn", LogInParams(Database::UserName(size - 1), "abc"));
         latency.push_back(Measure(url, size, 1, settings.calls, settings.seconds));
         PrintRow(latency.back());
         failures += latency.back().failures;
@@ -355,7 +192,7 @@ int Run(const Settings& settings) {
     PrintRow(many);
     failures += one.failures + many.failures;
 
-    const double floor = FloorUpdatesPerSecond(deployment.Folder(), settings.seconds);
+    const double floor = FloorUpdatesPerSecond(service.Folder(), settings.seconds);
     std::printf("\nfloor: %.0f durable one-row SQLite updates per second (WAL, synchronous=FULL), same disk\n",
                 floor);
 

@@ -3,6 +3,8 @@
 #include "ascii_case.h"
 #include "blanks.h"
 
+#include <limits>
+
 using namespace platform::sysutils;
 
 namespace platform::db {
@@ -113,31 +115,49 @@ bool TADODataSet::Locate(const std::string& keyFields, const Variant& value) {
 bool TADODataSet::Locate(const std::string& keyFields, const std::vector<Variant>& values) {
     CheckActive("Locate");
     CheckBrowseMode();
-    const std::vector<std::string> keys = SplitKeys(keyFields);
-    if (keys.empty() || keys.size() != values.size())
-        throw EDatabaseError("Locate on '" + keyFields + "' needs one value per field, got " +
-                             std::to_string(values.size()));
-    DbBackend& db = connection_->Backend();
-    std::string where;
     std::vector<DbValue> params;
-    for (size_t k = 0; k < keys.size(); ++k) {
-        const std::string column = db.QuoteName(columns_[FieldByName(keys[k]).index_]);
-        where += (k == 0 ? "" : " AND ") + column;
-        if (values[k].IsNull()) {
-            where += " IS NULL";
-        } else {
-            where += " = ?";
-            params.push_back(values[k].ToDbValue());
-        }
-    }
+    const std::string where = Matching(keyFields, values, params);
     connection_->StopReading();
-    std::unique_ptr<DbCursor> found = db.Select(Select(where), params);
+    std::unique_ptr<DbCursor> found = connection_->Backend().Select(Select(where), params);
     std::vector<DbValue> row;
     if (!found->Fetch(row)) return false;
     row_ = std::move(row);
     read_ = hasRow_ = true;
     eof_ = false;
     return true;
+}
+
+bool TADODataSet::LocateOrStandIn(const std::string& keyFields, const std::vector<Variant>& values) {
+    CheckActive("Locate");
+    CheckBrowseMode();
+    if (keyColumn_.empty())
+        throw EDatabaseError("Cannot search table '" + tableName_ + "' for a stand-in row: the data set \"" +
+                             commandText_ + "\" holds no auto-increment key column");
+    DbBackend& db = connection_->Backend();
+    const std::string key = db.QuoteName(keyColumn_);
+    std::vector<DbValue> matchParams;
+    const std::string where = Matching(keyFields, values, matchParams);
+    const std::string firstMatch = "(SELECT MIN(" + key + ") FROM (" + commandText_ + ") AS ds WHERE " + where + ")";
+    std::vector<DbValue> params = matchParams;
+    params.insert(params.end(), matchParams.begin(), matchParams.end());
+    params.push_back(std::numeric_limits<int64_t>::min());
+    std::string columns;
+    for (const std::string& c : columns_) columns += db.QuoteName(c) + ", ";
+    // One statement, so the row read is the match as the search saw it; the
+    // match's key rides along as a last column, null where none matched.
+    connection_->StopReading();
+    std::unique_ptr<DbCursor> found = db.Select("SELECT " + columns + firstMatch + " FROM " + db.QuoteName(tableName_) +
+                                                    " WHERE " + key + " >= COALESCE(" + firstMatch + ", ?) ORDER BY " + key,
+                                                params);
+    std::vector<DbValue> row;
+    hasRow_ = found->Fetch(row);
+    read_ = true;
+    eof_ = !hasRow_;
+    if (!hasRow_) return false;
+    const bool matched = !DbIsNull(row.back());
+    row.pop_back();
+    row_ = std::move(row);
+    return matched;
 }
 
 void TADODataSet::Edit() {
@@ -161,15 +181,21 @@ void TADODataSet::Append() {
 }
 
 void TADODataSet::Post() {
-    CheckActive("Post");
-    if (state_ != dsEdit && state_ != dsInsert)
-        throw EDatabaseError("Cannot post: the data set is not in edit or insert mode");
-    connection_->StopReading();
-    if (state_ == dsEdit) PostEdit();
-    else PostInsert();
-    state_ = dsBrowse;
-    buffer_.clear();
-    modified_.clear();
+    if (Write({}) != PostOutcome::kWritten) throw RowChanged();
+}
+
+bool TADODataSet::TryPost() {
+    if (Write({}) == PostOutcome::kWritten) return true;
+    Cancel();
+    return false;
+}
+
+bool TADODataSet::PostIf(const std::vector<TOtherRows>& tests) {
+    const PostOutcome outcome = Write(tests);
+    if (outcome == PostOutcome::kRowChanged) throw RowChanged();
+    if (outcome == PostOutcome::kWritten) return true;
+    Cancel();
+    return false;
 }
 
 void TADODataSet::Cancel() {
@@ -283,16 +309,52 @@ void TADODataSet::EnsureRead() {
 // read that is still open. The current row stays; Next goes on after its key.
 void TADODataSet::StopReading() { cursor_.reset(); }
 
+// "A = ? AND B IS NULL" for the named columns, binding the values that are
+// not null: the one comparison of every search, made by the database.
+std::string TADODataSet::Matching(const std::string& keyFields, const std::vector<Variant>& values,
+                                  std::vector<DbValue>& params) {
+    const std::vector<std::string> keys = SplitKeys(keyFields);
+    if (keys.empty() || keys.size() != values.size())
+        throw EDatabaseError("A search on '" + keyFields + "' needs one value per field, got " +
+                             std::to_string(values.size()));
+    std::string where;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        where += (k == 0 ? "" : " AND ") + connection_->Backend().QuoteName(columns_[FieldByName(keys[k]).index_]);
+        if (values[k].IsNull()) {
+            where += " IS NULL";
+        } else {
+            where += " = ?";
+            params.push_back(values[k].ToDbValue());
+        }
+    }
+    return where;
+}
+
 const DbValue& TADODataSet::CurrentKey() const {
     const DbValue& key = row_.at(static_cast<size_t>(fields_.at(LowerCase(keyColumn_))->index_));
     if (DbIsNull(key)) throw EDatabaseError("Cannot find the row again in table '" + tableName_ + "': it has no key");
     return key;
 }
 
+// Leaves the data set in edit or insert mode unless the row was written.
+TADODataSet::PostOutcome TADODataSet::Write(const std::vector<TOtherRows>& tests) {
+    CheckActive("Post");
+    if (state_ != dsEdit && state_ != dsInsert)
+        throw EDatabaseError("Cannot post: the data set is not in edit or insert mode");
+    connection_->StopReading();
+    const PostOutcome outcome = state_ == dsEdit ? PostEdit(tests) : PostInsert(tests);
+    if (outcome == PostOutcome::kWritten) {
+        state_ = dsBrowse;
+        buffer_.clear();
+        modified_.clear();
+    }
+    return outcome;
+}
+
 // The row is written only where it still holds, in every column the edit
 // changes, what was read: of two edits read from one state, the later fails
 // rather than silently undo the earlier.
-void TADODataSet::PostEdit() {
+TADODataSet::PostOutcome TADODataSet::PostEdit(const std::vector<TOtherRows>& tests) {
     DbBackend& db = connection_->Backend();
     std::string sets, unchanged;
     std::vector<DbValue> params, originals;
@@ -308,19 +370,21 @@ void TADODataSet::PostEdit() {
             throw EDatabaseError("Cannot update table '" + tableName_ +
                                  "': the data set holds no auto-increment key column");
         const DbValue& keyValue = CurrentKey();
-        params.push_back(keyValue);
+        const std::string asRead = db.QuoteName(keyColumn_) + " = ?" + unchanged;
+        originals.insert(originals.begin(), keyValue);
+        std::vector<DbValue> testParams;
+        const std::string tested = tests.empty() ? "" : " AND " + OtherRowsTests(tests, &keyValue, testParams);
         params.insert(params.end(), originals.begin(), originals.end());
-        const std::string sql = "UPDATE " + db.QuoteName(tableName_) + " SET " + sets + " WHERE " +
-                                db.QuoteName(keyColumn_) + " = ?" + unchanged;
+        params.insert(params.end(), testParams.begin(), testParams.end());
+        const std::string sql = "UPDATE " + db.QuoteName(tableName_) + " SET " + sets + " WHERE " + asRead + tested;
         if (db.Execute(sql, params) == 0)
-            throw EDatabaseError("Cannot update table '" + tableName_ + "': no row has " + keyColumn_ + " = " +
-                                 DbToString(keyValue) + " with the values read; another writer changed or "
-                                 "removed it since. Read it again and repeat the change.");
+            return !tests.empty() && StillAsRead(asRead, originals) ? PostOutcome::kRefused : PostOutcome::kRowChanged;
     }
     row_ = buffer_;
+    return PostOutcome::kWritten;
 }
 
-void TADODataSet::PostInsert() {
+TADODataSet::PostOutcome TADODataSet::PostInsert(const std::vector<TOtherRows>& tests) {
     DbBackend& db = connection_->Backend();
     std::string names, marks;
     std::vector<DbValue> params;
@@ -330,13 +394,55 @@ void TADODataSet::PostInsert() {
         marks += marks.empty() ? "?" : ", ?";
         params.push_back(buffer_[i]);
     }
-    const std::string sql = names.empty()
-        ? "INSERT INTO " + db.QuoteName(tableName_) + " DEFAULT VALUES"
-        : "INSERT INTO " + db.QuoteName(tableName_) + " (" + names + ") VALUES (" + marks + ")";
-    const int64_t newKey = db.Insert(sql, params);
-    row_ = keyColumn_.empty() ? buffer_ : ReadRowByKey(newKey);
+    const std::string into = "INSERT INTO " + db.QuoteName(tableName_);
+    std::string sql;
+    if (!tests.empty()) {
+        if (names.empty())
+            throw EDatabaseError("Cannot append to table '" + tableName_ + "' on a test of its rows: no column is set");
+        sql = into + " (" + names + ") SELECT " + marks + " WHERE " + OtherRowsTests(tests, nullptr, params);
+    } else {
+        sql = names.empty() ? into + " DEFAULT VALUES" : into + " (" + names + ") VALUES (" + marks + ")";
+    }
+    const std::optional<int64_t> newKey = db.Insert(sql, params);
+    if (!newKey) {
+        if (!tests.empty()) return PostOutcome::kRefused;
+        throw EDatabaseError("Cannot append to table '" + tableName_ + "': the database stored no row");
+    }
+    row_ = keyColumn_.empty() ? buffer_ : ReadRowByKey(*newKey);
     read_ = hasRow_ = true;
     eof_ = false;
+    return PostOutcome::kWritten;
+}
+
+// "[NOT] EXISTS (...) AND ..." over the table's rows that match each test,
+// leaving out the row being written when it has a key.
+std::string TADODataSet::OtherRowsTests(const std::vector<TOtherRows>& tests, const DbValue* writtenKey,
+                                        std::vector<DbValue>& params) {
+    DbBackend& db = connection_->Backend();
+    std::string all;
+    for (const TOtherRows& test : tests) {
+        std::string where = Matching(test.keyFields, test.values, params);
+        if (writtenKey) {
+            where += " AND " + db.QuoteName(keyColumn_) + " <> ?";
+            params.push_back(*writtenKey);
+        }
+        all += std::string(all.empty() ? "" : " AND ") + (test.mustExist ? "" : "NOT ") + "EXISTS (SELECT 1 FROM " +
+               db.LockedForWrite(db.QuoteName(tableName_)) + " WHERE " + where + ")";
+    }
+    return all;
+}
+
+// Whether the row still holds what was read, when a conditional post wrote
+// nothing: its test failed if so, another writer came first if not.
+bool TADODataSet::StillAsRead(const std::string& where, const std::vector<DbValue>& params) {
+    DbBackend& db = connection_->Backend();
+    return !db.Query("SELECT 1 FROM " + db.QuoteName(tableName_) + " WHERE " + where, params).rows.empty();
+}
+
+EDatabaseError TADODataSet::RowChanged() const {
+    return EDatabaseError("Cannot update table '" + tableName_ + "': no row has " + keyColumn_ + " = " +
+                          DbToString(CurrentKey()) + " with the values read; another writer changed or "
+                          "removed it since. Read it again and repeat the change.");
 }
 
 // The row as the database now holds it, in this data set's column order.

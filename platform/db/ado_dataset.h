@@ -18,6 +18,22 @@ namespace platform::db {
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
+// A test of the other rows of a data set's table that a post must pass (see
+// PostIf): whether some row has the columns, named as for Locate ("A;B"),
+// equal to the values.
+struct TOtherRows {
+    bool mustExist = false;  // some such row must exist; else none may
+    std::string keyFields;
+    std::vector<Variant> values;
+};
+
+inline TOtherRows SomeOtherRow(std::string keyFields, std::vector<Variant> values) {
+    return {true, std::move(keyFields), std::move(values)};
+}
+inline TOtherRows NoOtherRow(std::string keyFields, std::vector<Variant> values) {
+    return {false, std::move(keyFields), std::move(values)};
+}
+
 class TADODataSet {
 public:
     explicit TADODataSet(TADOConnection& connection);
@@ -53,6 +69,12 @@ public:
     // equals a null). Answers false and stays put when no row matches.
     bool Locate(const std::string& keyFields, const std::vector<Variant>& values);
     bool Locate(const std::string& keyFields, const Variant& value);
+    // As Locate, but the time taken does not tell whether a row matched: one
+    // row of the table is read either way, the first match or, where none
+    // matches, a stand-in (the table's first row, which the data set may
+    // leave out), and it becomes the current row. Answers whether a row
+    // matched; false with no current row when the table is empty.
+    bool LocateOrStandIn(const std::string& keyFields, const std::vector<Variant>& values);
 
     // Post writes only the changed columns: an UPDATE of the current row by
     // its key after Edit, an INSERT after Append, after which the new row,
@@ -62,6 +84,17 @@ public:
     void Edit();
     void Append();
     void Post();
+    // As Post, but where Post after Edit throws because another writer
+    // changed or removed the row, answers false and cancels the edit, so that
+    // the caller can read the row again and decide anew.
+    bool TryPost();
+    // As Post, but writes only when the table's rows other than the one
+    // written pass every test (all rows of the table, not only this data
+    // set's; columns compared as Locate compares them). The database makes
+    // the tests in the statement that writes, so no other writer comes
+    // between them and the write. Answers false, and cancels the edit or
+    // append, when a test fails.
+    bool PostIf(const std::vector<TOtherRows>& tests);
     void Cancel();
 
     // Throws EDatabaseError naming the field when the data set has no such column.
@@ -84,9 +117,17 @@ private:
     void Advance();
     void EnsureRead();
     void StopReading();
+    std::string Matching(const std::string& keyFields, const std::vector<Variant>& values,
+                         std::vector<DbValue>& params);
     const DbValue& CurrentKey() const;
-    void PostEdit();
-    void PostInsert();
+    enum class PostOutcome { kWritten, kRowChanged, kRefused };
+    PostOutcome Write(const std::vector<TOtherRows>& tests);
+    PostOutcome PostEdit(const std::vector<TOtherRows>& tests);
+    PostOutcome PostInsert(const std::vector<TOtherRows>& tests);
+    std::string OtherRowsTests(const std::vector<TOtherRows>& tests, const DbValue* writtenKey,
+                               std::vector<DbValue>& params);
+    bool StillAsRead(const std::string& where, const std::vector<DbValue>& params);
+    EDatabaseError RowChanged() const;
     std::vector<DbValue> ReadRowByKey(int64_t key);
 
     TADOConnection* connection_;

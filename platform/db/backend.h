@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,14 +41,20 @@ public:
     // number of rows changed.
     virtual int64_t Execute(const std::string& sql, const std::vector<DbValue>& params) = 0;
     // Runs an INSERT as one durable write and answers the new row's
-    // auto-increment key.
-    virtual int64_t Insert(const std::string& sql, const std::vector<DbValue>& params) = 0;
+    // auto-increment key, or nothing when it inserted no row (an INSERT ...
+    // SELECT whose SELECT found none).
+    virtual std::optional<int64_t> Insert(const std::string& sql, const std::vector<DbValue>& params) = 0;
     // User tables only.
     virtual std::vector<std::string> TableNames() = 0;
     // The table's auto-increment key column, or "" when it has none.
     virtual std::string AutoIncrementColumn(const std::string& table) = 0;
     // The name as a quoted identifier of this database's dialect.
     virtual std::string QuoteName(const std::string& name) const = 0;
+    // The quoted table as a writing statement names it where it reads the
+    // rows its write depends on: read so that no other writer can change
+    // those rows, or add one, before the statement ends. SQLite needs nothing:
+    // a writing statement holds the file's write lock before it reads.
+    virtual std::string LockedForWrite(const std::string& quotedTable) const { return quotedTable; }
     // A condition that holds exactly when the quoted column holds `value`, a
     // null matching only a null; appends the values it binds to `params`.
     virtual std::string SameValue(const std::string& column, const DbValue& value,

@@ -275,22 +275,26 @@ int64_t ExecuteOn(const Handles& handles, int querySeconds, const std::string& s
 }
 
 bool IsSqlite(const std::string& dbms) { return dbms.find("SQLite") != std::string::npos; }
+bool IsSqlServer(const std::string& dbms) { return dbms.find("SQL Server") != std::string::npos; }
 
-int64_t FirstInteger(const QueryResult& result, const std::string& sql) {
-    if (result.rows.empty() || result.rows[0].empty() || DbIsNull(result.rows[0][0]))
+// The key in the first column of the answer; nothing when it is null.
+std::optional<int64_t> FirstInteger(const QueryResult& result, const std::string& sql) {
+    if (result.rows.empty() || result.rows[0].empty())
         throw EDatabaseError("No key came back for \"" + sql + "\"");
+    if (DbIsNull(result.rows[0][0])) return std::nullopt;
     return DbToInteger(result.rows[0][0]);
 }
 
 // The new key comes from the same connection (SQLite) or the same batch
-// (SQL Server), so other writers' rows never answer for ours.
-int64_t InsertOn(const Handles& handles, int querySeconds, const std::string& dbms, const std::string& sql,
-                 const std::vector<DbValue>& params) {
+// (SQL Server), so other writers' rows never answer for ours; a batch that
+// inserted no row has no identity of its own.
+std::optional<int64_t> InsertOn(const Handles& handles, int querySeconds, const std::string& dbms,
+                                const std::string& sql, const std::vector<DbValue>& params) {
     if (IsSqlite(dbms)) {
-        ExecuteOn(handles, querySeconds, sql, params);
+        if (ExecuteOn(handles, querySeconds, sql, params) == 0) return std::nullopt;
         return FirstInteger(QueryOn(handles, querySeconds, "SELECT last_insert_rowid()", {}), sql);
     }
-    if (dbms.find("SQL Server") != std::string::npos)
+    if (IsSqlServer(dbms))
         return FirstInteger(QueryOn(handles, querySeconds, sql + "; SELECT CAST(SCOPE_IDENTITY() AS BIGINT)", params),
                             sql);
     throw EDatabaseError("Cannot learn the key of a new row on database system '" + dbms + "'");
@@ -435,8 +439,8 @@ public:
             [handles = handles_, q = querySeconds_, sql, params] { return ExecuteOn(handles, q, sql, params); });
     }
 
-    int64_t Insert(const std::string& sql, const std::vector<DbValue>& params) override {
-        return worker_->Call<int64_t>(RunWhat(sql), querySeconds_,
+    std::optional<int64_t> Insert(const std::string& sql, const std::vector<DbValue>& params) override {
+        return worker_->Call<std::optional<int64_t>>(RunWhat(sql), querySeconds_,
                                       [handles = handles_, q = querySeconds_, dbms = dbms_, sql, params] {
                                           return InsertOn(handles, q, dbms, sql, params);
                                       });
@@ -455,6 +459,13 @@ public:
     }
 
     std::string QuoteName(const std::string& name) const override { return Bracketed(name); }
+
+    // SQL Server reads committed rows and lets them go at once; update locks
+    // held to the statement's end keep a second writer of the same decision
+    // waiting until the first has written.
+    std::string LockedForWrite(const std::string& quotedTable) const override {
+        return IsSqlServer(dbms_) ? quotedTable + " WITH (UPDLOCK, HOLDLOCK)" : quotedTable;
+    }
 
     std::string SameValue(const std::string& column, const DbValue& value,
                           std::vector<DbValue>& params) const override {

@@ -201,11 +201,14 @@ public:
         });
     }
 
-    int64_t Insert(const std::string& sql, const std::vector<DbValue>& params) override {
-        return Write([&](sqlite3* db) {
+    std::optional<int64_t> Insert(const std::string& sql, const std::vector<DbValue>& params) override {
+        std::optional<int64_t> key;
+        Write([&](sqlite3* db) {
             Run(db, sql, params);
-            return sqlite3_last_insert_rowid(db);
+            key = sqlite3_changes64(db) > 0 ? std::optional<int64_t>(sqlite3_last_insert_rowid(db)) : std::nullopt;
+            return 0;
         });
+        return key;
     }
 
     std::vector<std::string> TableNames() override {

@@ -50,13 +50,15 @@ TEST_P(Access, GuardedOperationsRefuseAllButAnAdministrator) {
 
     UserFields target{bob, true, "mallory", "m", "m@x"};
     const std::string record = RecordParam(target);
+    // A name of its own, which the edit of bob does not then find taken.
+    const std::string added = RecordParam({0, true, "trudy", "t", "t@x"});
     const struct {
         const char* op;
         std::string params;
     } ops[] = {
         {"TestDatabaseConfig", ""},
         {"SetDatabaseConfig", Param("NewConnectionString", s->Candidate()) + Param("NewDataSourceType", s->CandidateType())},
-        {"AddTollmereUserRecord", record},
+        {"AddTollmereUserRecord", added},
         {"EditTollmereUserRecord", record},
         {"DeleteTollmereUserRecord", record},
         {"GetTollmereUserRecord", Param("ATollmereUserID", std::to_string(admin))},

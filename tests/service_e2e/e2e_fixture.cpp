@@ -4,7 +4,10 @@
 #include "http_client.h"
 
 #include <fstream>
+#include <latch>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 using namespace platform::datetime;
 
@@ -88,4 +91,19 @@ void E2E::TearDown() { SetTestClock(std::nullopt); }
 
 std::string PathName(const testing::TestParamInfo<DbPath>& info) {
     return info.param == DbPath::kSqliteDirect ? "Access" : "Odbc";
+}
+
+void AtOnce(int count, const std::function<void(int)>& call) {
+    std::latch start(count);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i)
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            call(i);
+        });
+    for (std::thread& t : threads) t.join();
+}
+
+void AtOnce(const std::function<void()>& a, const std::function<void()>& b) {
+    AtOnce(2, [&](int i) { i == 0 ? a() : b(); });
 }

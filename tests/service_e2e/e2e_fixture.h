@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -56,5 +57,10 @@ protected:
 };
 
 std::string PathName(const testing::TestParamInfo<DbPath>& info);
+// Runs call(0) .. call(count - 1) each on a thread of its own, released at the
+// same moment, and returns when all have ended.
+void AtOnce(int count, const std::function<void(int)>& call);
+// Runs both at the same moment.
+void AtOnce(const std::function<void()>& a, const std::function<void()>& b);
 // Makes a SQLite file from the account schema script, plus any extra SQL.
 void MakeDatabase(const std::string& file, const std::string& extraSql = "");

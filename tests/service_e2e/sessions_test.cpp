@@ -4,10 +4,8 @@
 #include "datetime.h"
 
 #include <functional>
-#include <latch>
 #include <optional>
 #include <regex>
-#include <thread>
 
 using namespace platform::datetime;
 
@@ -97,18 +95,6 @@ TEST_P(Sessions, RenewalWorksUpToTheExpiryInstantAndNotAMillisecondLater) {
     EXPECT_EQ(expires(), "2026-12-14 11:00:00.000");
 }
 
-// Runs both calls at the same moment, each on its own connection.
-void AtOnce(const std::function<void()>& a, const std::function<void()>& b) {
-    std::latch start(2);
-    std::thread other([&] {
-        start.arrive_and_wait();
-        b();
-    });
-    start.arrive_and_wait();
-    a();
-    other.join();
-}
-
 // Two calls on one fresh session, sent together; answers what went wrong, or "".
 struct Race {
     const char* what;
@@ -125,26 +111,49 @@ std::string RenewRacingTerminate(const ServiceUnderTest& s, const std::string& s
     return "";
 }
 
+SoapReply LogInAsRoot(const ServiceUnderTest& s) {
+    return s.Call("GetSessionIDLogIn", Param("ATollmereUserName", "root") + Param("APassword", "pw"));
+}
+
+// "" when the log-in succeeded; otherwise what it answered.
+std::string LogInFailure(const SoapReply& login) {
+    if (login.Text("Success") == "true") return "";
+    return "a log-in with the right password failed: " + (login.IsFault() ? login.FaultString() : login.body);
+}
+
 std::string OldTerminateRacingLogIn(const ServiceUnderTest& s, const std::string& session) {
     std::optional<SoapReply> end, login;
     AtOnce([&] { end = s.Call("TerminateSession", Param("ASessionID", session)); },
-           [&] { login = s.Call("GetSessionIDLogIn", Param("ATollmereUserName", "root") + Param("APassword", "pw")); });
-    if (login->Text("Success") == "true" && Check(s, login->Text("SessionID")) != "live")
-        return "the log-in answered Success but its session is not live";
+           [&] { login = LogInAsRoot(s); });
+    if (std::string failure = LogInFailure(*login); !failure.empty()) return failure;
+    if (Check(s, login->Text("SessionID")) != "live") return "the log-in answered Success but its session is not live";
+    return "";
+}
+
+// Both succeed; the identifier posted last is the account's one live session.
+std::string TwoLogInsRacing(const ServiceUnderTest& s, const std::string&) {
+    std::optional<SoapReply> first, second;
+    AtOnce([&] { first = LogInAsRoot(s); }, [&] { second = LogInAsRoot(s); });
+    for (const SoapReply* login : {&*first, &*second})
+        if (std::string failure = LogInFailure(*login); !failure.empty()) return failure;
+    const int live = (Check(s, first->Text("SessionID")) == "live") + (Check(s, second->Text("SessionID")) == "live");
+    if (live != 1) return std::to_string(live) + " of the two sessions are live";
     return "";
 }
 
 constexpr int kTries = 200;
 
 // Whichever order the database settles two writes of one row in, a session
-// that was ended stays ended and an answered log-in stays live.
+// that was ended stays ended, a log-in with the right password succeeds, and
+// an answered log-in stays live until another replaces it.
 TEST_P(Sessions, CallsRacingOnOneSessionNeverReviveOrWipeIt) {
     auto s = Fresh();
     s->Configure();
     s->AddUser({0, true, "root", "pw", "r@x"});
     const Race races[] = {
         {"RenewSession racing TerminateSession", "renew_vs_terminate_failed", RenewRacingTerminate},
-        {"an old session's TerminateSession racing a log-in", "old_terminate_vs_login_failed", OldTerminateRacingLogIn}};
+        {"an old session's TerminateSession racing a log-in", "old_terminate_vs_login_failed", OldTerminateRacingLogIn},
+        {"two log-ins of one account", "two_logins_failed", TwoLogInsRacing}};
     for (const Race& race : races) {
         SCOPED_TRACE(race.what);
         int failed = 0;

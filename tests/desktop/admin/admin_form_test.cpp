@@ -242,18 +242,21 @@ TEST_F(AdminForm, AddsAndDeletesAnotherAdministrator) {
     EXPECT_EQ(Names(), QStringList{"root"});
 }
 
-TEST_F(AdminForm, DeletingTheLoggedInLastAdministratorLeavesAnEmptyGreyList) {
+// The service keeps its last administrator: the refusal is shown and the list stays.
+TEST_F(AdminForm, DeletingTheLoggedInLastAdministratorIsRefusedAndTheListKeepsIt) {
     ConnectFresh();
     ASSERT_TRUE(Enabled("btnDeleteAdmin"));  // the row appended last is current
     dialogs.messageAnswers = {mrYes};
     Press("btnDeleteAdmin");
     EXPECT_EQ(dialogs.MessageTexts(),
               (QStringList{"Are you sure you want to delete the Tollmere administrator \"root\"?",
-                           "Administrator deleted."}));
-    EXPECT_EQ(relay.Operations(), (Ops{"DeleteTollmereUserRecord", "AnAdminExists"}));
-    EXPECT_TRUE(Names().isEmpty());
-    EXPECT_TRUE(GridGrey());
-    EXPECT_FALSE(Enabled("btnDeleteAdmin"));
+                           "Failed to delete administrator. Server returned error message: Cannot delete the last "
+                           "administrator: without one, anyone could configure the service and create accounts. "
+                           "Make another account an administrator first."}));
+    EXPECT_EQ(relay.Operations(), (Ops{"DeleteTollmereUserRecord", "AnAdminExists", "GetAllAdministrators"}));
+    EXPECT_EQ(Names(), QStringList{"root"});
+    EXPECT_FALSE(GridGrey());
+    EXPECT_TRUE(Enabled("btnDeleteAdmin"));
 }
 
 TEST_F(AdminForm, LongUserNamesAreCutToTwentyCharacters) {

@@ -143,6 +143,34 @@ TEST_P(DataSetTest, LocatesWholeCaseSensitiveValues) {
     EXPECT_THROW(ds.Locate("UserName;PasswordHash", std::vector<Variant>{"Alice"}), EDatabaseError);
 }
 
+// The same matches as Locate; a miss reads the table's first row instead,
+// even one the data set leaves out.
+TEST_P(DataSetTest, LocateOrStandInReadsTheMatchOrTheTablesFirstRow) {
+    struct Case { const char* keys; std::vector<Variant> values; bool matched; int id; };
+    const Case cases[] = {
+        {"UserName", {"Carol"}, true, 3},
+        {"UserName", {"Alice"}, true, 1},                        // the first of two, in key order
+        {"UserName;PasswordHash", {"Alice", "EEEE"}, true, 5},
+        {"UserName", {"carol"}, false, 1},                       // case matters
+        {"UserName", {"Bob"}, false, 1},                         // deleted: not in the data set
+    };
+    TADODataSet ds(connection);
+    OpenUsers(ds, kUsersJet);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys + std::string(" ") + (c.matched ? "matched" : "missed"));
+        EXPECT_EQ(ds.LocateOrStandIn(c.keys, c.values), c.matched);
+        EXPECT_EQ(ds.FieldByName("TollmereUserID").AsInteger(), c.id);
+        EXPECT_EQ(ds.Locate(c.keys, c.values), c.matched);
+    }
+    db.Exec("UPDATE TollmereUsers SET Deleted = 1 WHERE TollmereUserID = 1");
+    EXPECT_FALSE(ds.LocateOrStandIn("UserName", {"Zed"}));
+    EXPECT_EQ(ds.FieldByName("UserName").AsString(), "Alice");
+    EXPECT_EQ(ds.FieldByName("PasswordHash").AsString(), "AAAA");
+    db.Exec("DELETE FROM TollmereUsers");
+    EXPECT_FALSE(ds.LocateOrStandIn("UserName", {"Alice"}));
+    EXPECT_EQ(ds.FieldByName("PasswordHash").AsString(), "");
+}
+
 TEST_P(DataSetTest, PostAfterEditWritesOnlyChangedColumns) {
     TADODataSet mine(connection);
     OpenUsers(mine, kUsersJet);
@@ -234,6 +262,109 @@ TEST_P(DataSetTest, APostFailsWhenAColumnItChangesWasChangedSinceTheRead) {
         EXPECT_EQ(db.Scalar("SELECT SessionID||'|'||PrimaryEMail||'|'||ifnull(substr(DateTimeSessionCreated,1,19),'-')"
                             "||'|'||substr(DateTimeSessionExpires,1,19) FROM TollmereUsers WHERE UserName = 'Carol'"),
                   c.after);
+    }
+}
+
+// A later writer can read the row again and repeat its change.
+TEST_P(DataSetTest, TryPostAnswersFalseWhereAnotherWriterCameFirst) {
+    TADOConnection other;
+    other.SetConnectionString(ConnStr());
+    TADODataSet mine(connection), theirs(other);
+    OpenUsers(mine, kUsersJet);
+    OpenUsers(theirs, kUsersJet);
+    ASSERT_TRUE(mine.Locate("UserName", "Carol"));
+    ASSERT_TRUE(theirs.Locate("UserName", "Carol"));
+    theirs.Edit();
+    theirs.FieldByName("SessionID").SetAsString("{THEIRS}");
+    ASSERT_TRUE(theirs.TryPost());
+
+    mine.Edit();
+    mine.FieldByName("SessionID").SetAsString("{MINE}");
+    EXPECT_FALSE(mine.TryPost());
+    EXPECT_EQ(mine.State(), dsBrowse);
+    EXPECT_EQ(db.Scalar("SELECT SessionID FROM TollmereUsers WHERE UserName = 'Carol'"), "{THEIRS}");
+    ASSERT_TRUE(mine.Locate("UserName", "Carol"));
+    mine.Edit();
+    mine.FieldByName("SessionID").SetAsString("{MINE}");
+    EXPECT_TRUE(mine.TryPost());
+    EXPECT_EQ(db.Scalar("SELECT SessionID FROM TollmereUsers WHERE UserName = 'Carol'"), "{MINE}");
+}
+
+// The test looks at every other row of the table, the written one left out,
+// comparing as Locate does; a post that fails it writes nothing.
+TEST_P(DataSetTest, PostIfWritesOnlyWhereTheOtherRowsPassItsTest) {
+    struct Case {
+        const char* what;
+        int id;  // the row edited; 0 appends
+        const char* name;
+        std::vector<TOtherRows> tests;
+        bool written;
+    };
+    const Case cases[] = {
+        {"an append of a name no live row has", 0, "Erin", {NoOtherRow("UserName;Deleted", {"Erin", false})}, true},
+        {"an append of a live row's name", 0, "Carol", {NoOtherRow("UserName;Deleted", {"Carol", false})}, false},
+        {"an append of a deleted row's name", 0, "Dave", {NoOtherRow("UserName;Deleted", {"Dave", false})}, true},
+        {"an append of a name in other letter case", 0, "carol", {NoOtherRow("UserName;Deleted", {"carol", false})},
+         true},
+        {"an edit that keeps the row's own name", 3, "Carol", {NoOtherRow("UserName;Deleted", {"Carol", false})}, true},
+        {"an edit to a name another live row has", 3, "Erin", {NoOtherRow("UserName;Deleted", {"Erin", false})}, false},
+        {"an edit that needs another live administrator, with none", 1, "Alice",
+         {SomeOtherRow("IsAdministrator;Deleted", {true, false})}, false},
+        {"an edit that needs another live row named Alice", 1, "Alice",
+         {SomeOtherRow("UserName;Deleted", {"Alice", false})}, true},
+        {"an edit with two tests, the second failing", 1, "Zed",
+         {NoOtherRow("UserName;Deleted", {"Zed", false}), SomeOtherRow("IsAdministrator;Deleted", {true, false})},
+         false},
+        {"an edit with two tests, both passing", 3, "Zed",
+         {NoOtherRow("UserName;Deleted", {"Zed", false}), SomeOtherRow("IsAdministrator;Deleted", {true, false})}, true},
+    };
+    TADODataSet ds(connection);
+    OpenUsers(ds, kUsersJet);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string mark = "case" + std::to_string(++n) + "@example.org";
+        const std::string before = db.Scalar("SELECT group_concat(UserName || PrimaryEMail) FROM TollmereUsers");
+        if (c.id == 0) {
+            ds.Append();
+        } else {
+            ASSERT_TRUE(ds.Locate("TollmereUserID", c.id));
+            ds.Edit();
+        }
+        ds.FieldByName("UserName").SetAsString(c.name);
+        ds.FieldByName("PrimaryEMail").SetAsString(mark);
+        EXPECT_EQ(ds.PostIf(c.tests), c.written);
+        EXPECT_EQ(ds.State(), dsBrowse);
+        EXPECT_EQ(db.Scalar("SELECT count(*) FROM TollmereUsers WHERE PrimaryEMail = '" + mark + "'"),
+                  c.written ? "1" : "0");
+        if (!c.written) {
+            EXPECT_EQ(db.Scalar("SELECT group_concat(UserName || PrimaryEMail) FROM TollmereUsers"), before);
+        }
+    }
+
+    // A row another writer changed since it was read fails as Post does, test or not.
+    ASSERT_TRUE(ds.Locate("UserName", "Erin"));
+    db.Exec("UPDATE TollmereUsers SET PrimaryEMail = 'theirs' WHERE UserName = 'Erin'");
+    ds.Edit();
+    ds.FieldByName("PrimaryEMail").SetAsString("mine");
+    EXPECT_THROW(ds.PostIf({NoOtherRow("UserName;Deleted", {"Erin", false})}), EDatabaseError);
+}
+
+// Appends of one name at the same moment, each on its own connection, each
+// allowed only where no row has the name: one is stored.
+TEST_P(DataSetTest, SimultaneousPostsIfNoOtherRowStoreOne) {
+    constexpr int kThreads = 16, kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string name = "twin" + std::to_string(round);
+        std::vector<int> stored(kThreads, 0);
+        auto errors = WriteAtOnce(kThreads, [&](int t, TADODataSet& ds) {
+            ds.Append();
+            ds.FieldByName("UserName").SetAsString(name);
+            stored[t] = ds.PostIf({NoOtherRow("UserName;Deleted", {name, false})});
+        });
+        for (const auto& e : errors) EXPECT_EQ(e, "");
+        EXPECT_EQ(std::count(stored.begin(), stored.end(), 1), 1);
+        EXPECT_EQ(db.Scalar("SELECT count(*) FROM TollmereUsers WHERE UserName = '" + name + "'"), "1");
     }
 }
 
