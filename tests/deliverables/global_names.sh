@@ -4,12 +4,13 @@
 # version block the loader reads, program entries and Qt's resource registrars
 # are global by design. Weak definitions (inline functions, templates) are
 # shared by nature and left out.
-# Usage: global_names.sh BUILD_DIR
+# Usage: global_names.sh BUILD_DIR LIBRARY...
 set -euo pipefail
 build="$1"
-mapfile -t libraries < <(find "$build/platform" "$build/service" "$build/desktop" -name '*.a' | sort)
+shift
+libraries=("$@")
 if [[ ${#libraries[@]} -eq 0 ]]; then
-    echo "no static libraries below $build/platform, $build/service or $build/desktop" >&2
+    echo "no static libraries named: give the project's libraries after the build folder" >&2
     exit 1
 fi
 allowed='^(main|GetExtensionVersion|HttpExtensionProc|TerminateExtension|qInitResources_.*|qCleanupResources_.*|.*_version_block)$'

@@ -8,7 +8,6 @@
 #include <thread>
 
 using namespace platform::soap;
-using namespace tollmere;
 using namespace tollmere::contract;
 
 namespace {

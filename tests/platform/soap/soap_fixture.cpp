@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 using namespace platform::soap;
-using namespace tollmere;
 using namespace tollmere::contract;
 
 namespace {

@@ -1,16 +1,28 @@
-// The Tollmere service's real records and interface with a few test-only records and
-// operations for the layer itself, a small implementation bound to them, and helpers
-// to post raw messages.
+// The contract's records and interface, with this test's own answer record and a
+// few test-only records and operations for the layer itself, a small
+// implementation bound to them, and helpers to post raw messages.
 #pragma once
 
 #include "soap_client.h"
 #include "soap_server.h"
-#include "tollmere_records.h"
+#include "tollmere_contract.h"
 
 #include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
+
+using enum tollmere::contract::TTollmereDataSourceType;
+
+// The answer of the operations on one account: the contract leaves it to each
+// side, and this test is a side of its own. PrimaryKeyValue stays -1 when no
+// account is named.
+class TRecordResponse : public platform::soap::TRemotable {
+public:
+    bool Success = false;
+    int32_t PrimaryKeyValue = -1;
+    std::string ErrorMessage;
+};
 
 // A record holding a record of its own kind, for nesting and cycles; counted, so
 // tests can see that the layer frees every record it makes.

@@ -3,12 +3,26 @@
 #include <gtest/gtest.h>
 
 #include "soap_xml.h"
-#include "tollmere_service_intf.h"
+#include "tollmere_contract.h"
 
-using namespace tollmere;
 using namespace platform::soap;
+using namespace tollmere::contract;
 
-const InterfaceInfo& TollmereInterface() { return RegisterTollmereInterface(); }
+namespace {
+
+class TRecordResponse : public TRemotable {
+public:
+    bool Success = false;
+    int32_t PrimaryKeyValue = -1;
+    std::string ErrorMessage;
+};
+
+}  // namespace
+
+const InterfaceInfo& TollmereInterface() {
+    static const InterfaceInfo& info = RegisterTollmereContract<TRecordResponse>(TollmereEnd::Service);
+    return info;
+}
 
 void Parse(pugi::xml_document& doc, const std::string& text) {
     pugi::xml_parse_result result = doc.load_string(text.c_str());

@@ -1,5 +1,5 @@
-// Shared by the WSDL tests: the real service interface, and namespace-aware
-// look-ups in a parsed WSDL document.
+// Shared by the WSDL tests: the contract's interface with this test's own answer
+// record, and namespace-aware look-ups in a parsed WSDL document.
 #pragma once
 
 #include <string>
@@ -17,6 +17,8 @@ inline constexpr const char* kTypeNs = "urn:TollmereService";
 inline constexpr const char* kTargetNs = "http://www.wardenfell.example";
 inline constexpr const char* kSoapAddress = "http://127.0.0.1:8080/tollmere.dll/soap/ITollmereService";
 
+// The contract's ITollmereService, registered once, with the answer record the
+// contract leaves to each side declared by this test as the service declares it.
 const platform::soap::InterfaceInfo& TollmereInterface();
 
 // Fails the current test when `text` is not well-formed.

@@ -13,13 +13,11 @@
 
 #include "soap_server.h"
 #include "temp_folder.h"
-#include "tollmere_invoker.h"
 #include "wsdl_fixture.h"
 #include "wsdl_writer.h"
 
 using namespace platform::soap;
 using namespace platform::wsdl;
-using namespace tollmere;
 
 namespace {
 
@@ -109,6 +107,13 @@ TEST(WsdlWithPhp, SoapClientListsEveryFunctionAndType) {
 
 // A client made from the document calls PingService through our own SOAP server:
 // PHP writes the request, the server answers it, PHP reads the answer.
+struct PingAnswer {};
+
+void BindPingService() {
+    TollmereInterface();
+    BindService<PingAnswer>("ITollmereService").On("PingService", [](PingAnswer&, SoapCall& c) { c.SetResult(true); });
+}
+
 const char* kCallScript =
     "<?php\n"
     "class Relay extends SoapClient {\n"
@@ -126,7 +131,7 @@ const char* kCallScript =
 TEST(WsdlWithPhp, ClientBuiltFromTheDocumentCallsTheServer) {
     std::string php = FindPhp();
     if (php.empty()) GTEST_SKIP() << "php is not installed";
-    RegisterTollmereService();
+    BindPingService();
     TempFolder folder("wsdl-php");
     fs::path stem = folder.Path("wsdl_call");
     fs::path wsdl = stem.string() + ".wsdl", script = stem.string() + ".php";
