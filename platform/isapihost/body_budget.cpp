@@ -1,8 +1,15 @@
 #include "body_budget.h"
 
+#include <algorithm>
+
 namespace platform::isapihost {
 
-TBodyBudget::TBodyBudget(size_t bytes) : total_(bytes), largeMost_(bytes - bytes / kSmallShareDivisor) {}
+TBodyBudget::TBodyBudget(size_t bytes, size_t connections)
+    : total_(bytes), largeMost_(LargeShare(bytes, connections)) {}
+
+size_t TBodyBudget::LargeShare(size_t bytes, size_t connections) {
+    return bytes - std::min(connections * kSmallBodyBytes, bytes / 2);
+}
 
 bool TBodyBudget::Take(size_t bytes) {
     std::lock_guard guard(lock_);

@@ -20,8 +20,10 @@ const char* const kIsapiHostUsage =
     "  --head-seconds N       time a client has to send a whole request head (default 20)\n"
     "  --body-seconds N       time a client has to send a whole request body (default 60)\n"
     "  --body-budget-mib N    memory for the request bodies held at one time, all\n"
-    "                         connections together, in MiB; a body beyond it is refused\n"
-    "                         with 503 (default 256)\n"
+    "                         connections together, in MiB, at least 3; a body beyond\n"
+    "                         it is refused with 503 (default 256). Bodies up to 8 KiB\n"
+    "                         keep 8 KiB for each connection the host admits, at most\n"
+    "                         half the budget; larger bodies share the rest\n"
     "  --debug-output         write the module's debug output to standard error\n"
     "  --help                 show this text";
 
@@ -64,6 +66,10 @@ TIsapiHostOptions ParseIsapiHostArgs(const std::vector<std::string>& args) {
     }
     if (options.tlsCert.empty() != options.tlsKey.empty())
         throw EIsapiHostUsage("--tls-cert and --tls-key go together");
+    if (options.bodyBudgetMiB < kMinBodyBudgetMiB)
+        throw EIsapiHostUsage("--body-budget-mib wants at least " + std::to_string(kMinBodyBudgetMiB) +
+                              ", the least that lets a body of 1 MiB through, not " +
+                              std::to_string(options.bodyBudgetMiB));
     if (options.prefix.empty() || options.prefix.front() != '/')
         throw EIsapiHostUsage("the prefix must begin with \"/\"");
     while (options.prefix.size() > 1 && options.prefix.back() == '/') options.prefix.pop_back();

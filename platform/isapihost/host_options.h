@@ -23,6 +23,11 @@ struct TIsapiHostOptions {
     unsigned bodyBudgetMiB = 256;      // the request bodies held in memory, all connections together
 };
 
+// The least body budget that lets the largest body (1 MiB) through: bodies
+// over 8 KiB may use half the budget, and a chunked body of 1 MiB holds its
+// buffer of 512 KiB and its next one of 1 MiB for a moment as it grows.
+constexpr unsigned kMinBodyBudgetMiB = 3;
+
 // A command line the host cannot run with; the usage text goes with it.
 class EIsapiHostUsage : public std::runtime_error {
 public:

@@ -353,7 +353,8 @@ struct TIsapiHost::Callbacks {
 TIsapiHost::TIsapiHost(TIsapiHostOptions options)
     : options_(std::move(options)),
       inFlight_(std::make_shared<InFlight>()),
-      bodyBudget_(std::make_shared<TBodyBudget>(size_t{options_.bodyBudgetMiB} * kMiB)) {}
+      connectionCap_(ConnectionCap()),
+      bodyBudget_(std::make_shared<TBodyBudget>(size_t{options_.bodyBudgetMiB} * kMiB, connectionCap_)) {}
 
 TIsapiHost::~TIsapiHost() { Stop(); }
 
@@ -366,7 +367,7 @@ void TIsapiHost::Start() {
     unsigned shortest = std::min(options_.headSeconds, options_.bodySeconds);
     deadlines_ = std::make_unique<TConnectionDeadlines>(std::chrono::milliseconds(std::min(1000u, shortest * 100)));
     workers_ = std::make_unique<TIsapiHostWorkers>(kWorkerThreads);
-    acceptor_ = std::make_unique<TConnectionAcceptor>(listen_->Fd(), options_.maxPerAddress, ConnectionCap());
+    acceptor_ = std::make_unique<TConnectionAcceptor>(listen_->Fd(), options_.maxPerAddress, connectionCap_);
     StartDaemon();
     acceptor_->Start([this](int fd, const sockaddr* address, socklen_t length) {
         return MHD_add_connection(daemon_, fd, address, length) == MHD_YES;

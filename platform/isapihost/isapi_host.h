@@ -78,6 +78,7 @@ private:
     std::unique_ptr<TIsapiHostWorkers> workers_;
     std::unique_ptr<TConnectionAcceptor> acceptor_;  // accepting from after the daemon starts to the stop
     std::shared_ptr<InFlight> inFlight_;  // shared: a module thread may end a session late
+    const unsigned connectionCap_;  // from all addresses together, below the open-files limit
     std::shared_ptr<TBodyBudget> bodyBudget_;  // shared with the bodies, which a module may keep late too
     MHD_Daemon* daemon_ = nullptr;
     bool tls_ = false;

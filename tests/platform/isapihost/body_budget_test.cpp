@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "body_budget.h"
 #include "host_process.h"
 #include "http_client.h"
 #include "isapi_host.h"
@@ -177,8 +178,70 @@ TEST(BodyBudget, SlowLargeUploadsStayWithinItWhileAPingIsAnsweredAndTheirMemoryG
 }
 
 // ---------------------------------------------------------------------------
-// The shares, in a host with a budget of 2 MiB: bodies over 64 KiB together
-// may hold 1.75 MiB of it; smaller ones may use all of it.
+// Heads that declare a body and send none of it: those over 8 KiB take what
+// the larger bodies may hold, and a PingService is still answered.
+
+namespace {
+
+constexpr unsigned kSmallBudgetMiB = 3;
+
+// Whether the host took the declared body of a head sent on `client` (100) or refused it.
+int HeadAnswer(RawClient& client, size_t declared) {
+    client.Send(LengthHead(declared, "\r\nExpect: 100-continue"));
+    return Status(client.ReadUntil("\r\n\r\n", 10s));
+}
+
+}  // namespace
+
+TEST(BodyBudget, BareHeadsLeaveRoomForAPing) {
+    const size_t largeShare = kSmallBudgetMiB * kMiB / 2;
+    for (size_t declared : {TBodyBudget::kSmallBodyBytes + 1, size_t{64 * 1024}}) {
+        HostProcess host("isapi-host", {"--listen", "127.0.0.1:0", "--module",
+                                        std::string(TOLLMERE_BIN_DIR) + "/tollmere.so", "--body-budget-mib",
+                                        std::to_string(kSmallBudgetMiB)});
+        const uint16_t port = PortOf(host.BaseUrl());
+        std::vector<RawClient> held;
+        int refusal = 0;
+        while (held.size() <= kSmallBudgetMiB * kMiB / declared) {
+            // Spread over addresses, under the limit for one.
+            RawClient client("127.0.0." + std::to_string(2 + held.size() / 200), port);
+            if ((refusal = HeadAnswer(client, declared)) != 100) break;
+            held.push_back(std::move(client));
+        }
+        EXPECT_EQ(refusal, 503) << declared;
+        EXPECT_EQ(held.size(), largeShare / declared) << declared;
+        HttpReply ping = Ping(host.BaseUrl());
+        EXPECT_TRUE(Pinged(ping)) << "declared " << declared << ": " << ping.status << " " << ping.error;
+    }
+}
+
+// Bodies over 8 KiB fill at most their share; small bodies then still find
+// room for every connection the host admits, up to half the budget.
+TEST(BodyBudget, LargeBodiesLeaveTheSmallShare) {
+    struct Case {
+        size_t budgetMiB, connections, length, held, smallAfter;
+    };
+    const size_t small = TBodyBudget::kSmallBodyBytes;
+    const Case cases[] = {
+        {3, 16384, small + 1, 191, 192},   {3, 16384, 64 * 1024, 24, 192}, {3, 16384, kMiB, 1, 256},
+        {256, 16384, small + 1, 16382, 16384}, {256, 16384, kMiB, 128, 16384},
+        {256, 100, kMiB, 255, 128},        // few connections keep a small share of their own size
+        {256, 16384, small, 32768, 0},     // small bodies may use all of it
+    };
+    for (const Case& c : cases) {
+        TBodyBudget budget(c.budgetMiB * kMiB, c.connections);
+        size_t held = 0, smallAfter = 0;
+        while (budget.Take(c.length)) ++held;
+        while (budget.Take(small)) ++smallAfter;
+        EXPECT_EQ(held, c.held) << c.budgetMiB << " MiB, " << c.connections << " connections, " << c.length;
+        EXPECT_EQ(smallAfter, c.smallAfter) << c.budgetMiB << " MiB, " << c.connections << " connections, "
+                                            << c.length;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The shares, in a host with a budget of 3 MiB: bodies over 8 KiB together
+// may hold 1.5 MiB of it; smaller ones may use all of it.
 
 namespace {
 
@@ -188,7 +251,7 @@ protected:
         TIsapiHostOptions options;
         options.listen = "127.0.0.1:0";
         options.module = std::string(TOLLMERE_BIN_DIR) + "/test_extension.so";
-        options.bodyBudgetMiB = 2;
+        options.bodyBudgetMiB = kSmallBudgetMiB;
         host_ = std::make_unique<TIsapiHost>(options);
         host_->Start();
     }
@@ -230,13 +293,14 @@ TEST_F(BodyShares, LargeUploadsLeaveTheSmallOnesTheirShare) {
     const std::string chunked = "Transfer-Encoding: chunked" + close;
     const ShareCase cases[] = {
         {"a large body beyond the large share", LengthHead(200 * 1024, close), 503},
-        {"a small body", LengthHead(60 * 1024, close) + std::string(60 * 1024, 's'), 200},
+        {"a large body within the large share", LengthHead(60 * 1024, close) + std::string(60 * 1024, 'm'), 200},
+        {"a small body", LengthHead(8 * 1024, close) + std::string(8 * 1024, 's'), 200},
         {"a small chunked body", Head("soap/c", chunked) + ChunkedBody(3000), 200},
-        {"a chunked body outgrowing the small share", Head("soap/c", chunked) + ChunkedBody(100 * 1024), 503},
+        {"a chunked body outgrowing the large share", Head("soap/c", chunked) + ChunkedBody(100 * 1024), 503},
     };
     std::vector<RawClient> held;
     held.push_back(Holding(kMiB));
-    held.push_back(Holding(700 * 1024));
+    held.push_back(Holding(400 * 1024));
     for (const ShareCase& c : cases) EXPECT_EQ(Answer(c.request), c.status) << c.name;
 
     // Closed uploads give their part back.

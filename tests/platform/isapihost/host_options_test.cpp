@@ -43,6 +43,7 @@ TEST(HostOptions, RefusesABadCommandLine) {
         {"--body-seconds", "ten"},
         {"--head-seconds", ""},
         {"--body-budget-mib", "0"},
+        {"--body-budget-mib", "2"},  // too small for a body of 1 MiB
     };
     for (const auto& args : cases) EXPECT_THROW(ParseIsapiHostArgs(args), EIsapiHostUsage) << args[0];
 }
