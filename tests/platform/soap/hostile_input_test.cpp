@@ -31,25 +31,25 @@ const std::string kSoap = "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/enve
 
 const HostileCase kCases[] = {
     {"empty body", "", "The message is not well-formed XML"},
-    {"cut short", Envelope("<NS1:PingService/>").substr(0, 120), "The message is not well-formed XML"},
-    {"not an Envelope", "<Envelope><Body><PingService/></Body></Envelope>", "The message is not a SOAP 1.1 Envelope"},
+    {"cut short", Envelope("<NS1:Ping/>").substr(0, 120), "The message is not well-formed XML"},
+    {"not an Envelope", "<Envelope><Body><Ping/></Body></Envelope>", "The message is not a SOAP 1.1 Envelope"},
     {"SOAP 1.2 Envelope",
-     "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body><PingService/></e:Body></e:Envelope>",
+     "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body><Ping/></e:Body></e:Envelope>",
      "The message is not a SOAP 1.1 Envelope"},
-    {"two Bodies", "<SOAP-ENV:Envelope " + kSoap + "><SOAP-ENV:Body><PingService/></SOAP-ENV:Body>"
-                   "<SOAP-ENV:Body><PingService/></SOAP-ENV:Body></SOAP-ENV:Envelope>",
+    {"two Bodies", "<SOAP-ENV:Envelope " + kSoap + "><SOAP-ENV:Body><Ping/></SOAP-ENV:Body>"
+                   "<SOAP-ENV:Body><Ping/></SOAP-ENV:Body></SOAP-ENV:Envelope>",
      "The SOAP Envelope holds more than one Body"},
     {"no Body", "<SOAP-ENV:Envelope " + kSoap + "/>", "The SOAP Envelope holds no Body"},
     {"empty Body", Envelope(""), "The SOAP Body is empty"},
     {"wrong encodingStyle on the Envelope",
-     "<SOAP-ENV:Envelope " + kSoap + " SOAP-ENV:encodingStyle=\"urn:x\"><SOAP-ENV:Body><PingService/>"
+     "<SOAP-ENV:Envelope " + kSoap + " SOAP-ENV:encodingStyle=\"urn:x\"><SOAP-ENV:Body><Ping/>"
      "</SOAP-ENV:Body></SOAP-ENV:Envelope>",
      "Unsupported encodingStyle 'urn:x'"},
     {"entity expansion", "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>" +
-     Envelope("<NS1:RenewSession><ASessionID>&b;</ASessionID></NS1:RenewSession>").substr(21),
+     Envelope("<NS1:Renew><ATag>&b;</ATag></NS1:Renew>").substr(21),
      "The message carries a DOCTYPE declaration"},
     {"external entity", "<!DOCTYPE d [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" +
-     Envelope("<NS1:RenewSession><ASessionID>&x;</ASessionID></NS1:RenewSession>").substr(21),
+     Envelope("<NS1:Renew><ATag>&x;</ATag></NS1:Renew>").substr(21),
      "The message carries a DOCTYPE declaration"},
     {"href to a missing id", CountNodes("<ANode href=\"#7\"/>"), "No element has the id that href '#7' refers to"},
     {"href not to an id", CountNodes("<ANode href=\"http://example.org/x\"/>"), "Unsupported href"},
@@ -65,7 +65,7 @@ const HostileCase kCases[] = {
     {"bytes that are not UTF-8", CountNodes("<ANode><Name>\xFF\xFE</Name></ANode>"),
      "The message is not valid UTF-8 text"},
     {"overlong UTF-8", CountNodes("<ANode><Name>\xC0\xBC</Name></ANode>"), "The message is not valid UTF-8 text"},
-    {"body larger than 1 MiB", Envelope("<NS1:PingService>" + std::string(1024 * 1024, ' ') + "</NS1:PingService>"),
+    {"body larger than 1 MiB", Envelope("<NS1:Ping>" + std::string(1024 * 1024, ' ') + "</NS1:Ping>"),
      "The SOAP request is larger than 1 MiB"},
 };
 
@@ -75,10 +75,10 @@ void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.what; }
 
 TEST_P(HostileInput, GivesAFaultAndTheServiceGoesOn) {
     const HostileCase& c = GetParam();
-    SoapResponse r = Post(c.body, "\"urn:TollmereService-ITollmereService#CountNodes\"");
+    SoapResponse r = Post(c.body, Action("CountNodes"));
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(FirstText(r.body, "faultstring").rfind(c.fault, 0), 0u) << r.body;
-    EXPECT_EQ(FirstText(Post(Envelope("<NS1:PingService/>")).body, "return"), "true");
+    EXPECT_EQ(FirstText(Post(Envelope("<NS1:Ping/>")).body, "return"), "true");
     EXPECT_EQ(LiveServiceObjects(), 0);
 }
 
@@ -99,10 +99,9 @@ TEST(HostileInputLimits, NestingWithinTheLimitsIsRead) {
 }
 
 TEST(HostileInputLimits, UndeclaredEntityIsNeverExpanded) {
-    SoapResponse r = Post(Envelope("<NS1:TestDatabaseConfig><ASessionID>a&x;b&amp;</ASessionID></NS1:TestDatabaseConfig>"),
-                          "\"urn:TollmereService-ITollmereService#TestDatabaseConfig\"");
+    SoapResponse r = Post(Envelope("<NS1:MakeItem><ATag>a&x;b&amp;</ATag></NS1:MakeItem>"), Action("MakeItem"));
     EXPECT_EQ(r.status, 200);
-    EXPECT_EQ(FirstText(r.body, "ErrorMessage"), "session=a&x;b&");
+    EXPECT_EQ(FirstText(r.body, "Note"), "tag=a&x;b&");
 }
 
 }  // namespace

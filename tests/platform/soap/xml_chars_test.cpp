@@ -8,19 +8,17 @@
 #include <gtest/gtest.h>
 
 using namespace platform::soap;
-using namespace tollmere::contract;
 
 namespace {
 
-std::string AddUser(const std::string& userName) {
-    return Envelope("<NS1:AddTollmereUserRecord><ATollmereUserRecord href=\"#1\"/><ASessionID>s</ASessionID>"
-                    "</NS1:AddTollmereUserRecord><NS2:TTollmereUserRecord id=\"1\"><TollmereUserName>" +
-                    userName + "</TollmereUserName></NS2:TTollmereUserRecord>");
+std::string AddItem(const std::string& name) {
+    return Envelope("<NS1:AddItem><AItem href=\"#1\"/><ATag>s</ATag></NS1:AddItem><NS2:TItem id=\"1\"><Name>" + name +
+                    "</Name></NS2:TItem>");
 }
 
 struct CharCase {
     const char* what;
-    std::string text;   // as it stands in the user name element
+    std::string text;   // as it stands in the item's name element
     std::string fault;  // expected at the start of the faultstring
 };
 
@@ -53,7 +51,7 @@ void PrintTo(const CharCase& c, std::ostream* os) { *os << c.what; }
 TEST_P(ForbiddenCharacter, GivesAFaultAndRunsNoOperation) {
     const CharCase& c = GetParam();
     int made = ServiceObjectsMade();
-    SoapResponse r = Post(AddUser(c.text), "\"urn:TollmereService-ITollmereService#AddTollmereUserRecord\"");
+    SoapResponse r = Post(AddItem(c.text), Action("AddItem"));
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(FirstText(r.body, "faultstring").rfind(c.fault, 0), 0u) << FirstText(r.body, "faultstring");
     EXPECT_EQ(ServiceObjectsMade(), made);
@@ -71,17 +69,17 @@ TEST(XmlChars, AllowedCharactersAndPlainTextSectionsAreRead) {
         {"<![CDATA[&#1;]]><!-- &#0; --><?pi &#0;?>x", "&#1;x"},
     };
     for (const Case& c : cases) {
-        SoapResponse r = Post(AddUser(c.written), "\"urn:TollmereService-ITollmereService#AddTollmereUserRecord\"");
-        EXPECT_EQ(FirstText(r.body, "ErrorMessage"), "0|0|" + c.read + "||||0/s") << r.body;
+        SoapResponse r = Post(AddItem(c.written), Action("AddItem"));
+        EXPECT_EQ(FirstText(r.body, "Message"), "0|0|" + c.read + "|0||0/s") << r.body;
     }
 }
 
 TEST(XmlChars, CarriageReturnsSurviveTheTripBothWays) {
     SoapClient client = LoopbackClient();
     for (const std::string text : {"a\r\nb", "\r", "a\rb\r\r\n", " \r\n "}) {
-        auto r = client.Call("SetDatabaseConfig", {text, zkdstAccess, "sid"}).TakeRecord<TDatabaseConfig>();
+        auto r = client.Call("MakeItem", {text, tkPlain, "t"}).TakeRecord<TItem>();
         ASSERT_TRUE(r);
-        EXPECT_EQ(r->ConnectionString, text);
+        EXPECT_EQ(r->Name, text);
     }
 }
 
@@ -89,10 +87,10 @@ TEST(XmlChars, TheClientRefusesToSendAForbiddenCharacter) {
     SoapClient client = LoopbackClient();
     int made = ServiceObjectsMade();
     try {
-        client.Call("SetDatabaseConfig", {std::string("a\x02"), zkdstAccess, "sid"});
+        client.Call("MakeItem", {std::string("a\x02"), tkPlain, "t"});
         FAIL() << "expected an error";
     } catch (const ESoapError& e) {
-        EXPECT_STREQ(e.what(), "The value of NewConnectionString holds the character U+0002, which XML 1.0 forbids");
+        EXPECT_STREQ(e.what(), "The value of AName holds the character U+0002, which XML 1.0 forbids");
     }
     EXPECT_EQ(ServiceObjectsMade(), made);
 }

@@ -13,7 +13,7 @@ namespace {
 
 using Variables = std::map<std::string, std::string>;
 
-const Variables kServed = {{"HTTP_HOST", "example.test:8080"}, {"HTTPS", "off"}, {"SCRIPT_NAME", "/tollmere.dll"}};
+const Variables kServed = {{"HTTP_HOST", "example.test:8080"}, {"HTTPS", "off"}, {"SCRIPT_NAME", "/layer.dll"}};
 
 struct Answer {
     bool handled = false;
@@ -23,7 +23,7 @@ struct Answer {
 
 class Publisher : public ::testing::Test {
 protected:
-    void SetUp() override { TollmereInterface(); }
+    void SetUp() override { TestInterface(); }
 
     template <class Page> Answer Get(Page page, const std::string& path, const Variables& variables = kServed) {
         TestConnection fake("GET", path);
@@ -53,18 +53,18 @@ TEST_F(Publisher, SoapAddressIsTheServiceUrlAsTheRequestReachedIt) {
         std::string address;
     };
     const std::vector<Case> cases = {
-        {kServed, "http://example.test:8080/tollmere.dll/soap/ITollmereService"},
-        {{{"HTTP_HOST", "secure.test"}, {"HTTPS", "on"}, {"SCRIPT_NAME", "/tollmere.dll"}},
-         "https://secure.test/tollmere.dll/soap/ITollmereService"},
-        {{{"SERVER_NAME", "127.0.0.1"}, {"SERVER_PORT", "8080"}, {"HTTPS", "off"}, {"SCRIPT_NAME", "/tollmere.dll"}},
-         "http://127.0.0.1:8080/tollmere.dll/soap/ITollmereService"},
+        {kServed, "http://example.test:8080/layer.dll/soap/ITestService"},
+        {{{"HTTP_HOST", "secure.test"}, {"HTTPS", "on"}, {"SCRIPT_NAME", "/layer.dll"}},
+         "https://secure.test/layer.dll/soap/ITestService"},
+        {{{"SERVER_NAME", "127.0.0.1"}, {"SERVER_PORT", "8080"}, {"HTTPS", "off"}, {"SCRIPT_NAME", "/layer.dll"}},
+         "http://127.0.0.1:8080/layer.dll/soap/ITestService"},
         {{{"SERVER_NAME", "host.test"}, {"SERVER_PORT", "443"}, {"HTTPS", "on"}, {"SCRIPT_NAME", "/x.dll/"}},
-         "https://host.test/x.dll/soap/ITollmereService"},
-        {{{"SERVER_NAME", "::1"}, {"SERVER_PORT", "8080"}}, "http://[::1]:8080/soap/ITollmereService"},
+         "https://host.test/x.dll/soap/ITestService"},
+        {{{"SERVER_NAME", "::1"}, {"SERVER_PORT", "8080"}}, "http://[::1]:8080/soap/ITestService"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
-        Answer answer = Get(&TWSDLHTMLPublish::DispatchWsdl, "/wsdl/ITollmereService", c.variables);
+        Answer answer = Get(&TWSDLHTMLPublish::DispatchWsdl, "/wsdl/ITestService", c.variables);
         ASSERT_EQ(answer.status, 200);
         EXPECT_EQ(LocationIn(answer.content), c.address);
     }
@@ -80,12 +80,12 @@ TEST_F(Publisher, WsdlPathsAnswerListDocumentOrNotFound) {
         {"/wsdl", 200, "text/html"},
         {"/wsdl/", 200, "text/html"},
         {"/WSDL", 200, "text/html"},
-        {"/wsdl/ITollmereService", 200, "text/xml"},
-        {"/Wsdl/itollmereservice", 200, "text/xml"},
-        {"/wsdl/ITollmereService/", 200, "text/xml"},
+        {"/wsdl/ITestService", 200, "text/xml"},
+        {"/Wsdl/itestservice", 200, "text/xml"},
+        {"/wsdl/ITestService/", 200, "text/xml"},
         {"/wsdl/INoSuchService", 404, "text/plain"},
-        {"/wsdl/ITollmereService/more", 404, "text/plain"},
-        {"/wsdlITollmereService", 404, "text/plain"},
+        {"/wsdl/ITestService/more", 404, "text/plain"},
+        {"/wsdlITestService", 404, "text/plain"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -94,12 +94,12 @@ TEST_F(Publisher, WsdlPathsAnswerListDocumentOrNotFound) {
         EXPECT_EQ(answer.status, c.status);
         EXPECT_EQ(answer.contentType, c.contentType);
         if (c.status == 200 && answer.contentType == "text/html") {
-            EXPECT_NE(answer.content.find("<a href=\"/tollmere.dll/wsdl/ITollmereService\">ITollmereService</a>"),
+            EXPECT_NE(answer.content.find("<a href=\"/layer.dll/wsdl/ITestService\">ITestService</a>"),
                       std::string::npos)
                 << answer.content;
         }
         if (answer.contentType == "text/xml") {
-            EXPECT_EQ(LocationIn(answer.content), "http://example.test:8080/tollmere.dll/soap/ITollmereService");
+            EXPECT_EQ(LocationIn(answer.content), "http://example.test:8080/layer.dll/soap/ITestService");
         }
     }
 }
@@ -109,15 +109,14 @@ TEST_F(Publisher, ServiceInfoListsInterfaceOperationsAndWsdlLink) {
     EXPECT_TRUE(answer.handled);
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.contentType, "text/html");
-    for (const OperationInfo& op : TollmereInterface().operations)
+    for (const OperationInfo& op : TestInterface().operations)
         EXPECT_NE(answer.content.find("<li>" + op.name + "("), std::string::npos) << op.name;
     for (const char* expected : {
-             "<h2>ITollmereService</h2>",
-             "urn:TollmereService-ITollmereService",
-             "<a href=\"/tollmere.dll/wsdl/ITollmereService\">",
-             "http://example.test:8080/tollmere.dll/soap/ITollmereService",
-             "GetTollmereUserRecord(ATollmereUserID: int; ASessionID: string; var ATollmereUserRecord: "
-             "TTollmereUserRecord): TRecordResponse",
+             "<h2>ITestService</h2>",
+             "urn:LayerTest-ITestService",
+             "<a href=\"/layer.dll/wsdl/ITestService\">",
+             "http://example.test:8080/layer.dll/soap/ITestService",
+             "GetItem(AItemID: int; ATag: string; var AItem: TItem): TAnswer",
          })
         EXPECT_NE(answer.content.find(expected), std::string::npos) << expected << "\n" << answer.content;
 }
@@ -132,8 +131,8 @@ TEST_F(Publisher, HostHeaderMarkupIsEscapedOnPagesAndInTheWsdl) {
         EXPECT_EQ(answer.content.find("<script>"), std::string::npos) << answer.content;
         EXPECT_EQ(answer.content.find("<b>"), std::string::npos) << answer.content;
     }
-    Answer wsdl = Get(&TWSDLHTMLPublish::DispatchWsdl, "/wsdl/ITollmereService", variables);
-    EXPECT_EQ(LocationIn(wsdl.content), "http://" + host + "/x<b>.dll/soap/ITollmereService");
+    Answer wsdl = Get(&TWSDLHTMLPublish::DispatchWsdl, "/wsdl/ITestService", variables);
+    EXPECT_EQ(LocationIn(wsdl.content), "http://" + host + "/x<b>.dll/soap/ITestService");
 }
 
 // The wiring a web module uses: the "/ws" action and the "wsdl*" component.
@@ -151,9 +150,9 @@ TEST_F(Publisher, WebModuleRoutesWsAndWsdlPathsToThePublisher) {
         const char* marker;
     };
     const std::vector<Case> cases = {
-        {"/WS", "200 OK", "<h2>ITollmereService</h2>"},
-        {"/wsdl", "200 OK", ">ITollmereService</a></li>"},
-        {"/wsdl/ITollmereService", "200 OK", "<wsdl:definitions"},
+        {"/WS", "200 OK", "<h2>ITestService</h2>"},
+        {"/wsdl", "200 OK", ">ITestService</a></li>"},
+        {"/wsdl/ITestService", "200 OK", "<wsdl:definitions"},
         {"/wsdl/IOther", "404 Not Found", "No interface"},
     };
     for (const Case& c : cases) {
