@@ -71,6 +71,35 @@ std::string RawClient::ReadUntilQuiet(std::chrono::milliseconds silence, bool& c
     return received;
 }
 
+namespace {
+
+// Whether `received` holds a whole answer: its head and as much body as it declares.
+bool WholeAnswer(const std::string& received) {
+    size_t headEnd = received.find("\r\n\r\n");
+    if (headEnd == std::string::npos) return false;
+    size_t length = 0;
+    if (size_t field = received.find("Content-Length: "); field < headEnd)
+        length = std::stoul(received.substr(field + 16));
+    return received.size() >= headEnd + 4 + length;
+}
+
+}  // namespace
+
+std::string RawClient::ReadAnswer(std::chrono::milliseconds wait) {
+    auto until = std::chrono::steady_clock::now() + wait;
+    std::string received;
+    while (!closed_ && !WholeAnswer(received)) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        pollfd watch{fd_, POLLIN, 0};
+        if (left.count() <= 0 || poll(&watch, 1, static_cast<int>(left.count())) <= 0) break;
+        char buffer[4096];
+        ssize_t got = recv(fd_, buffer, sizeof(buffer), MSG_DONTWAIT);
+        if (got > 0) received.append(buffer, static_cast<size_t>(got));
+        else if (got == 0 || (errno != EAGAIN && errno != EINTR)) closed_ = true;
+    }
+    return received;
+}
+
 uint16_t PortOf(const std::string& baseUrl) {
     return static_cast<uint16_t>(std::stoul(baseUrl.substr(baseUrl.rfind(':') + 1)));
 }

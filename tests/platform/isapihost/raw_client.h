@@ -24,6 +24,9 @@ public:
     // What the server sends until it closes the connection or has been
     // silent for `silence`; `closed` tells which.
     std::string ReadUntilQuiet(std::chrono::milliseconds silence, bool& closed);
+    // One whole answer (its head and the body its Content-Length gives); what
+    // came before the server closed, or before `wait` passed, when it did.
+    std::string ReadAnswer(std::chrono::milliseconds wait);
 
 private:
     int fd_ = -1;
