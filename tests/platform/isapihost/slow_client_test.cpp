@@ -57,6 +57,20 @@ const SlowCase kCases[] = {
 
 void PrintTo(const SlowCase& c, std::ostream* out) { *out << c.name; }
 
+// How many of `clients` the host has closed, waiting a while for `expected`
+// of them. Called once the host has answered a client that connected after
+// them: the host takes connections in order, so it has refused by then every
+// one beyond a limit, and only their closes may still be on the way.
+unsigned ClosedOnceAnswered(std::vector<RawClient>& clients, unsigned expected) {
+    auto until = std::chrono::steady_clock::now() + 2s;
+    for (;;) {
+        unsigned closed = 0;
+        for (auto& client : clients) closed += client.ClosedWithin(0ms);
+        if (closed >= expected || std::chrono::steady_clock::now() > until) return closed;
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
 std::string Opening(Behaviour behaviour) {
     if (behaviour == Behaviour::TrickleBody)
         return "POST /tollmere.dll/soap/slow HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n\r\n";
@@ -119,10 +133,7 @@ TEST_P(SlowClients, AreClosedByTheirOwnLimitWhileANormalClientIsAnswered) {
     // Connections beyond the per-address limit are refused at once; the
     // others are still held when the normal client has its answer.
     const unsigned held = std::min(c.perAddress, kPerAddress) * c.addresses;
-    std::this_thread::sleep_for(300ms);
-    unsigned closedEarly = 0;
-    for (auto& client : clients) closedEarly += client.ClosedWithin(0ms);
-    EXPECT_EQ(closedEarly, clients.size() - held);
+    EXPECT_EQ(ClosedOnceAnswered(clients, clients.size() - held), clients.size() - held);
 
     // The deadline then closes every one of them, trickling or not, well
     // before the 30 s of silence that would close the idle ones.
@@ -142,9 +153,8 @@ TEST(PerAddressLimit, PlacesComeBackAsConnectionsClose) {
     auto open = [&](const char* source, unsigned count) {
         std::vector<RawClient> clients;
         for (unsigned i = 0; i < count; ++i) clients.emplace_back(source, host.Port());
-        std::this_thread::sleep_for(300ms);
-        unsigned closed = 0;
-        for (auto& client : clients) closed += client.ClosedWithin(0ms);
+        EXPECT_EQ(Fetch("GET", host.BaseUrl() + "/tollmere.dll/ws").status, 200);
+        unsigned closed = ClosedOnceAnswered(clients, count > kPerAddress ? count - kPerAddress : 0);
         return std::make_pair(std::move(clients), closed);
     };
 
