@@ -6,6 +6,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -56,13 +57,28 @@ void TConnectionAcceptor::Stop() {
     thread_.join();
 }
 
-void TConnectionAcceptor::Closed(const sockaddr* address) {
+void TConnectionAcceptor::Closed(int fd, const sockaddr* address) {
     std::lock_guard guard(lock_);
-    if (open_ > 0) --open_;  // as the per-address count below, never below none
+    if (open_ > 0) --open_;  // never below none
     if (maxPerAddress_ == 0) return;
     auto found = perAddress_.find(AddressKey(address));
     if (found == perAddress_.end()) return;
-    if (--found->second == 0) perAddress_.erase(found);
+    std::erase_if(found->second, [fd](const Held& held) { return held.fd == fd; });  // gone already when reclaimed
+    if (found->second.empty()) perAddress_.erase(found);
+}
+
+// A connection whose place was reclaimed while its request was still on its
+// way in takes its place again, beyond the limit if need be: the limit then
+// holds off the address's next connections instead.
+void TConnectionAcceptor::Busy(int fd, const sockaddr* address, bool busy) {
+    std::lock_guard guard(lock_);
+    if (maxPerAddress_ == 0) return;
+    std::string key = AddressKey(address);
+    std::vector<Held>& held = perAddress_[key];
+    auto found = std::find_if(held.begin(), held.end(), [fd](const Held& h) { return h.fd == fd; });
+    if (found != held.end()) found->busy = busy;
+    else if (busy) held.push_back({fd, true});
+    if (held.empty()) perAddress_.erase(key);
 }
 
 void TConnectionAcceptor::Accept() {
@@ -91,25 +107,41 @@ void TConnectionAcceptor::Accept() {
     }
 }
 
-bool TConnectionAcceptor::TakeSlot(const sockaddr* address) {
+bool TConnectionAcceptor::TakeSlot(int fd, const sockaddr* address) {
     std::lock_guard guard(lock_);
     if (open_ >= maxOpen_) return false;
     if (maxPerAddress_ > 0) {
-        unsigned& open = perAddress_[AddressKey(address)];
-        if (open >= maxPerAddress_) return false;
-        ++open;
+        std::vector<Held>& held = perAddress_[AddressKey(address)];
+        if (held.size() >= maxPerAddress_) Reclaim(held);
+        if (held.size() >= maxPerAddress_) return false;
+        held.push_back({fd, false});
     }
     ++open_;
     return true;
 }
 
+// The server closes a connection only some time after its client has gone,
+// later still on a busy machine, and the client may have opened new ones
+// meanwhile. So at the limit, a connection whose client has gone, or that the
+// host has shut at its deadline, gives its place back at once unless the
+// server works on a request of it; its descriptor still counts towards the
+// global cap till the server closes it. Called with the lock held, so none of
+// these connections is closed and its descriptor reused meanwhile.
+void TConnectionAcceptor::Reclaim(std::vector<Held>& held) {
+    std::vector<pollfd> watches;
+    for (const Held& h : held) watches.push_back({h.fd, POLLRDHUP, 0});
+    if (poll(watches.data(), watches.size(), 0) <= 0) return;
+    for (size_t i = held.size(); i-- > 0;)
+        if (!held[i].busy && (watches[i].revents & (POLLRDHUP | POLLHUP | POLLERR))) held.erase(held.begin() + i);
+}
+
 void TConnectionAcceptor::Admit(int fd, const sockaddr* address, socklen_t length) {
-    if (!TakeSlot(address)) {
+    if (!TakeSlot(fd, address)) {
         close(fd);
         return;
     }
     if (handOver_(fd, address, length)) return;
-    Closed(address);
+    Closed(fd, address);
 }
 
 }  // namespace platform::isapihost

@@ -226,6 +226,18 @@ std::string Variable(const TServerVariables& variables, std::string_view name) {
     return variables.Find(name, value) ? std::string(value) : std::string();
 }
 
+// What the acceptor knows a connection by.
+struct Peer {
+    int fd = -1;
+    const sockaddr* address = nullptr;
+};
+
+Peer PeerOf(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* fd = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    const MHD_ConnectionInfo* address = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    return {fd ? fd->connect_fd : -1, address ? address->client_addr : nullptr};
+}
+
 TConnectionDeadlines::Entry* DeadlineOf(MHD_Connection* connection) {
     const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
     return info ? static_cast<TConnectionDeadlines::Entry*>(info->socket_context) : nullptr;
@@ -274,8 +286,8 @@ struct TIsapiHost::Callbacks {
         } else {
             if (*context) host->deadlines_->Remove(static_cast<TConnectionDeadlines::Entry*>(*context));
             *context = nullptr;
-            const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-            host->acceptor_->Closed(info ? info->client_addr : nullptr);
+            Peer peer = PeerOf(connection);
+            host->acceptor_->Closed(peer.fd, peer.address);
         }
     }
 
@@ -464,6 +476,8 @@ int TIsapiHost::Dispatch(MHD_Connection* connection, const char* url, const char
     }
     upload.exchange = exchange;
     ++unanswered_;
+    Peer peer = PeerOf(connection);
+    acceptor_->Busy(peer.fd, peer.address, true);
     MHD_suspend_connection(connection);
     workers_->Post([this, exchange, &upload] { HandOver(*exchange, upload); });
     return MHD_YES;
@@ -520,6 +534,8 @@ std::shared_ptr<TIsapiRequest> TIsapiHost::MakeRequest(Exchange& exchange, Uploa
 // Called again once the connection is resumed.
 int TIsapiHost::Answer(MHD_Connection* connection, Upload& upload) {
     Exchange& exchange = *upload.exchange;
+    Peer peer = PeerOf(connection);
+    acceptor_->Busy(peer.fd, peer.address, false);
     // The module may still write into a request it never ended; it keeps it.
     if (exchange.abandoned) return SendPlain(connection, 503, "Service Unavailable\n", true);
     TIsapiRequest::Answer answer = exchange.request->TakeAnswer();

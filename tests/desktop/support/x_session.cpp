@@ -6,10 +6,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -86,12 +88,30 @@ std::string ReadDisplayNumber(int fd, pid_t server) {
     return text.substr(0, text.find('\n'));
 }
 
+using XConnection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
+
+xcb_atom_t AtomOf(xcb_connection_t* connection, const char* name) {
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, strlen(name), name), nullptr), free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+bool HasProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
+                               nullptr),
+        free);
+    return reply && reply->type != XCB_ATOM_NONE;
+}
+
 }  // namespace
 
 XSession::XSession() {
     try {
         StartServer();
         StartWindowManager();
+        WaitUntilWindowsAreManaged();
     } catch (...) {
         Stop(windowManager_);
         Stop(server_);
@@ -149,6 +169,34 @@ bool XSession::WindowManagerStarted(int& status) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return true;
+}
+
+// openbox announces itself before it has finished starting, and a request
+// that reaches it meanwhile may wait unread until a later event wakes it: a
+// window the test maps then is never managed, and never shown. So a probe
+// window is mapped, and openbox woken by a change to a property of the root
+// window each round, until it has taken the probe (set its WM_STATE): from
+// then on it handles each window as it comes.
+void XSession::WaitUntilWindowsAreManaged() const {
+    XConnection connection(xcb_connect(display_.c_str(), nullptr), xcb_disconnect);
+    if (xcb_connection_has_error(connection.get())) throw Failure("cannot connect to " + display_);
+    xcb_connection_t* c = connection.get();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_atom_t wmState = AtomOf(c, "WM_STATE"), nudge = AtomOf(c, "_VARNHOLT_TEST_NUDGE");
+    const xcb_window_t probe = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, 0, nullptr);
+    xcb_map_window(c, probe);
+    const auto deadline = Clock::now() + kStartLimit;
+    for (uint32_t round = 0; !HasProperty(c, probe, wmState); ++round) {
+        if (Clock::now() > deadline) throw Failure("openbox managed no window on " + display_ + " within a minute");
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, nudge, XCB_ATOM_CARDINAL, 32, 1, &round);
+        xcb_flush(c);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    xcb_delete_property(c, screen->root, nudge);
+    xcb_destroy_window(c, probe);
+    xcb_flush(c);
 }
 
 // A window manager that follows the EWMH announces itself on the root window,

@@ -9,8 +9,8 @@ class XSession {
 public:
     // Starts Xvfb on a display number it chooses itself (so sessions of tests
     // running side by side never meet) and openbox on it; returns once the
-    // window manager has taken the screen. Throws std::runtime_error saying
-    // which step failed.
+    // window manager has taken the screen and manages the windows mapped on
+    // it. Throws std::runtime_error saying which step failed.
     XSession();
     ~XSession();
     XSession(const XSession&) = delete;
@@ -25,6 +25,7 @@ private:
     // false, with openbox's wait status, when it ended before taking the screen.
     bool WindowManagerStarted(int& status);
     bool WindowManagerReady() const;
+    void WaitUntilWindowsAreManaged() const;
 
     std::string display_;
     pid_t server_ = -1;

@@ -2,6 +2,7 @@
 // server with a window manager, so that focus, key events and captions are
 // the window system's own. Listing the tests needs no X server.
 #include "application.h"
+#include "runtime_folder.h"
 #include "x_session.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 using namespace platform::forms;
 
 int main(int argc, char** argv) {
+    PrivateRuntimeFolder runtime;
     ::testing::InitGoogleTest(&argc, argv);
     std::unique_ptr<XSession> session;
     if (::testing::GTEST_FLAG(list_tests)) {

@@ -2,6 +2,7 @@
 // screen 480 pixels wide: however long a word, the box stays on the screen
 // and shows the whole text.
 #include "message_dialogs.h"
+#include "runtime_folder.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -91,6 +92,7 @@ TEST(MessageBox, MarkupIsShownAsText) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    PrivateRuntimeFolder runtime;
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" SCREEN_CONFIG);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);

@@ -71,10 +71,34 @@ std::string RawClient::ReadUntilQuiet(std::chrono::milliseconds silence, bool& c
     return received;
 }
 
+namespace {
+
+// Whether `received` holds a whole answer: its head and as much body as it declares.
+bool WholeAnswer(const std::string& received) {
+    size_t headEnd = received.find("\r\n\r\n");
+    if (headEnd == std::string::npos) return false;
+    size_t length = 0;
+    if (size_t field = received.find("Content-Length: "); field < headEnd)
+        length = std::stoul(received.substr(field + 16));
+    return received.size() >= headEnd + 4 + length;
+}
+
+}  // namespace
+
 std::string RawClient::ReadUntil(const std::string& mark, std::chrono::milliseconds limit) {
+    return ReadWhileNot([&mark](const std::string& received) { return received.find(mark) != std::string::npos; },
+                        limit);
+}
+
+std::string RawClient::ReadAnswer(std::chrono::milliseconds wait) {
+    return ReadWhileNot(WholeAnswer, wait);
+}
+
+std::string RawClient::ReadWhileNot(const std::function<bool(const std::string&)>& done,
+                                    std::chrono::milliseconds limit) {
     std::string received;
     auto until = std::chrono::steady_clock::now() + limit;
-    while (!closed_ && received.find(mark) == std::string::npos) {
+    while (!closed_ && !done(received)) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         pollfd watch{fd_, POLLIN, 0};
         if (left.count() <= 0 || poll(&watch, 1, static_cast<int>(left.count())) <= 0) break;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <string>
 
@@ -27,8 +28,14 @@ public:
     // What the server sends until it has sent `mark`, closed the connection,
     // or `limit` has passed.
     std::string ReadUntil(const std::string& mark, std::chrono::milliseconds limit);
+    // One whole answer (its head and the body its Content-Length gives); what
+    // came before the server closed, or before `wait` passed, when it did.
+    std::string ReadAnswer(std::chrono::milliseconds wait);
 
 private:
+    // What the server sends until `done` holds for it, the connection closes, or `limit` passes.
+    std::string ReadWhileNot(const std::function<bool(const std::string&)>& done, std::chrono::milliseconds limit);
+
     int fd_ = -1;
     std::atomic<bool> closed_{false};  // the trickling thread sends while the test watches
 };

@@ -7,17 +7,32 @@
 #include <thread>
 #include <vector>
 
+#include "debug_output.h"
+#include "file_text.h"
 #include "http_client.h"
 #include "isapi_host.h"
 #include "raw_client.h"
+#include "temp_folder.h"
 
 namespace {
 
+using namespace platform::debugout;
 using namespace platform::isapihost;
 using namespace std::chrono_literals;
 
 constexpr unsigned kPerAddress = 6;
 constexpr unsigned kDeadlineSeconds = 4;
+
+// A host of the test module on a free port that lets each client address
+// hold kPerAddress connections, each phase of a request `deadlineSeconds`.
+TIsapiHostOptions LimitedHostOptions(unsigned deadlineSeconds) {
+    TIsapiHostOptions options;
+    options.listen = "127.0.0.1:0";
+    options.module = std::string(TOLLMERE_BIN_DIR) + "/test_extension.so";
+    options.maxPerAddress = kPerAddress;
+    options.headSeconds = options.bodySeconds = deadlineSeconds;
+    return options;
+}
 
 enum class Behaviour {
     TrickleHead,  // a request head one byte at a time, never finished
@@ -41,6 +56,20 @@ const SlowCase kCases[] = {
 };
 
 void PrintTo(const SlowCase& c, std::ostream* out) { *out << c.name; }
+
+// How many of `clients` the host has closed, waiting a while for `expected`
+// of them. Called once the host has answered a client that connected after
+// them: the host takes connections in order, so it has refused by then every
+// one beyond a limit, and only their closes may still be on the way.
+unsigned ClosedOnceAnswered(std::vector<RawClient>& clients, unsigned expected) {
+    auto until = std::chrono::steady_clock::now() + 2s;
+    for (;;) {
+        unsigned closed = 0;
+        for (auto& client : clients) closed += client.ClosedWithin(0ms);
+        if (closed >= expected || std::chrono::steady_clock::now() > until) return closed;
+        std::this_thread::sleep_for(10ms);
+    }
+}
 
 std::string Opening(Behaviour behaviour) {
     if (behaviour == Behaviour::TrickleBody)
@@ -77,12 +106,7 @@ private:
 class SlowClients : public testing::TestWithParam<SlowCase> {
 protected:
     static void SetUpTestSuite() {
-        TIsapiHostOptions options;
-        options.listen = "127.0.0.1:0";
-        options.module = std::string(TOLLMERE_BIN_DIR) + "/test_extension.so";
-        options.maxPerAddress = kPerAddress;
-        options.headSeconds = options.bodySeconds = kDeadlineSeconds;
-        host_ = std::make_unique<TIsapiHost>(options);
+        host_ = std::make_unique<TIsapiHost>(LimitedHostOptions(kDeadlineSeconds));
         host_->Start();
     }
     static void TearDownTestSuite() { host_.reset(); }
@@ -109,10 +133,7 @@ TEST_P(SlowClients, AreClosedByTheirOwnLimitWhileANormalClientIsAnswered) {
     // Connections beyond the per-address limit are refused at once; the
     // others are still held when the normal client has its answer.
     const unsigned held = std::min(c.perAddress, kPerAddress) * c.addresses;
-    std::this_thread::sleep_for(300ms);
-    unsigned closedEarly = 0;
-    for (auto& client : clients) closedEarly += client.ClosedWithin(0ms);
-    EXPECT_EQ(closedEarly, clients.size() - held);
+    EXPECT_EQ(ClosedOnceAnswered(clients, clients.size() - held), clients.size() - held);
 
     // The deadline then closes every one of them, trickling or not, well
     // before the 30 s of silence that would close the idle ones.
@@ -127,18 +148,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, SlowClients, testing::ValuesIn(kCases),
 // The limit counts open connections: an address whose connections close may
 // open as many again, and another address is never counted with it.
 TEST(PerAddressLimit, PlacesComeBackAsConnectionsClose) {
-    TIsapiHostOptions options;
-    options.listen = "127.0.0.1:0";
-    options.module = std::string(TOLLMERE_BIN_DIR) + "/test_extension.so";
-    options.maxPerAddress = kPerAddress;
-    TIsapiHost host(options);
+    TIsapiHost host(LimitedHostOptions(20));
     host.Start();
     auto open = [&](const char* source, unsigned count) {
         std::vector<RawClient> clients;
         for (unsigned i = 0; i < count; ++i) clients.emplace_back(source, host.Port());
-        std::this_thread::sleep_for(300ms);
-        unsigned closed = 0;
-        for (auto& client : clients) closed += client.ClosedWithin(0ms);
+        EXPECT_EQ(Fetch("GET", host.BaseUrl() + "/tollmere.dll/ws").status, 200);
+        unsigned closed = ClosedOnceAnswered(clients, count > kPerAddress ? count - kPerAddress : 0);
         return std::make_pair(std::move(clients), closed);
     };
 
@@ -149,7 +165,6 @@ TEST(PerAddressLimit, PlacesComeBackAsConnectionsClose) {
         EXPECT_EQ(othersClosed, 0u) << "round " << round;
         clients.clear();
         others.clear();
-        std::this_thread::sleep_for(300ms);  // the server sees the closes
     }
 }
 
@@ -158,12 +173,7 @@ TEST(PerAddressLimit, PlacesComeBackAsConnectionsClose) {
 // host together, as they do when many clients come and go.
 TEST(PerAddressLimit, PlacesComeBackAtOnceFromClientsThatCloseMidBody) {
     constexpr int kAddresses = 8, kClosersEach = 8, kClosings = 150;
-    TIsapiHostOptions options;
-    options.listen = "127.0.0.1:0";
-    options.module = std::string(TOLLMERE_BIN_DIR) + "/test_extension.so";
-    options.maxPerAddress = kPerAddress;
-    options.headSeconds = options.bodySeconds = 60;  // no deadline gives the places back meanwhile
-    TIsapiHost host(options);
+    TIsapiHost host(LimitedHostOptions(60));  // no deadline gives the places back meanwhile
     host.Start();
     auto source = [](int a) { return "127.0.0." + std::to_string(20 + a); };
 
@@ -191,4 +201,77 @@ TEST(PerAddressLimit, PlacesComeBackAtOnceFromClientsThatCloseMidBody) {
         }
         EXPECT_EQ(closed, 0u) << source(a);
     }
+}
+
+// A client whose connections have ended, by its own close or by their
+// deadline, may open as many again at once: the host counts what is open,
+// not what it has not yet tidied away.
+TEST(PerAddressLimit, EndedConnectionsLeaveRoomAtOnce) {
+    TIsapiHost host(LimitedHostOptions(kDeadlineSeconds));
+    host.Start();
+    const auto wait = std::chrono::seconds(kDeadlineSeconds + 6);
+    // Opens kPerAddress connections from `source` and asks one request on
+    // each; those answered stay open and idle, held by the host.
+    auto open = [&](const char* source, unsigned& answered) {
+        std::vector<RawClient> clients;
+        for (unsigned i = 0; i < kPerAddress; ++i) clients.emplace_back(source, host.Port());
+        answered = 0;
+        for (auto& client : clients) {
+            client.Send("GET /tollmere.dll/ws HTTP/1.1\r\nHost: a\r\n\r\n");
+            answered += client.ReadAnswer(wait).starts_with("HTTP/1.1 200");
+        }
+        return clients;
+    };
+
+    const struct {
+        const char* name;
+        const char* source;
+        bool byDeadline;  // else the client closes them
+    } endings[] = {{"closed by the client", "127.0.0.40", false}, {"closed at the deadline", "127.0.0.41", true}};
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        for (int round = 0; round < 3; ++round) {
+            unsigned answered = 0;
+            std::vector<RawClient> clients = open(ending.source, answered);
+            EXPECT_EQ(answered, kPerAddress) << "round " << round << ", after the last round's clients closed";
+            if (ending.byDeadline) {
+                for (auto& client : clients) ASSERT_TRUE(client.ClosedWithin(wait));
+            }
+            clients.clear();
+            clients = open(ending.source, answered);
+            EXPECT_EQ(answered, kPerAddress) << "round " << round;
+        }
+    }
+}
+
+// The place of a connection whose request the module is working on is not
+// given back when its client goes: closing and reconnecting lets no address
+// have more requests worked on at once than its limit.
+TEST(PerAddressLimit, RequestsUnderWayKeepTheirPlacesWhenTheirClientsGo) {
+    TempFolder folder;
+    const std::string gate = folder.Path("gate");
+    TIsapiHost host(LimitedHostOptions(kDeadlineSeconds));
+    host.Start();
+    std::atomic<unsigned> held{0};
+    SetDebugOutputListener([&](std::string_view message) { held += message == "BeforeDispatch /hold"; });
+    struct Release {  // before the host stops, the module lets its requests go
+        const std::string& gate;
+        ~Release() {
+            SetDebugOutputListener({});
+            WriteText(gate, "");
+        }
+    } release{gate};
+
+    {
+        std::vector<RawClient> clients;
+        for (unsigned i = 0; i < kPerAddress; ++i) {
+            clients.emplace_back("127.0.0.42", host.Port());
+            clients.back().Send("GET /tollmere.dll/hold?gate=" + gate + " HTTP/1.1\r\nHost: a\r\n\r\n");
+        }
+        for (int i = 0; i < 300 && held < kPerAddress; ++i) std::this_thread::sleep_for(100ms);
+        ASSERT_EQ(held, kPerAddress);
+    }
+    RawClient late("127.0.0.42", host.Port());
+    late.Send("GET /tollmere.dll/ws HTTP/1.1\r\nHost: a\r\n\r\n");
+    EXPECT_EQ(late.ReadAnswer(std::chrono::seconds(kDeadlineSeconds + 6)), "");
 }
