@@ -1,18 +1,17 @@
 // Accepts connections on the listening socket on a thread of its own and
 // hands each to the server, which spreads them evenly over its I/O threads;
 // connections beyond the global cap, or beyond their client address's limit,
-// are closed at once. A client's place is its own again once its connection
-// has ended, though the server may close the connection some time later.
+// are closed at once.
 #pragma once
 
 #include <sys/socket.h>
 
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <string>
 #include <thread>
-#include <unordered_map>
-#include <vector>
+
+#include "address_places.h"
 
 #include "thread_annotations.h"
 
@@ -34,31 +33,22 @@ public:
     // Accepts no more; later connections wait in the socket's backlog.
     void Stop();
     // A connection handed over has ended; called before its descriptor closes.
-    void Closed(int fd, const sockaddr* address);
-    // Whether the server works on a request of the connection, from handing
-    // it to the module till the answer: meanwhile the connection keeps its
-    // place even when its client has gone.
+    void Closed(int fd);
+    // Whether the server works on a request of the connection (see TAddressPlaces::Busy).
     void Busy(int fd, const sockaddr* address, bool busy);
 
 private:
-    struct Held {
-        int fd;
-        bool busy;
-    };
     void Accept();
     bool TakeSlot(int fd, const sockaddr* address);
-    void Reclaim(std::vector<Held>& held) REQUIRES(lock_);
     void Admit(int fd, const sockaddr* address, socklen_t length);
 
     int listenFd_;
-    unsigned maxPerAddress_;
     unsigned maxOpen_;
     HandOver handOver_;
     int stopFd_;
     std::mutex lock_;
     unsigned open_ GUARDED_BY(lock_) = 0;
-    // the connections holding each address's places
-    std::unordered_map<std::string, std::vector<Held>> perAddress_ GUARDED_BY(lock_);
+    std::unique_ptr<TAddressPlaces> places_ GUARDED_BY(lock_);  // none without a per-address limit
     std::thread thread_;
 };
 

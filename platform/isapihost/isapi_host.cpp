@@ -286,8 +286,7 @@ struct TIsapiHost::Callbacks {
         } else {
             if (*context) host->deadlines_->Remove(static_cast<TConnectionDeadlines::Entry*>(*context));
             *context = nullptr;
-            Peer peer = PeerOf(connection);
-            host->acceptor_->Closed(peer.fd, peer.address);
+            host->acceptor_->Closed(PeerOf(connection).fd);
         }
     }
 
