@@ -23,6 +23,7 @@
 #include "http_client.h"
 #include "isapi_host.h"
 #include "raw_client.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -30,14 +31,6 @@ using namespace platform::isapihost;
 using namespace std::chrono_literals;
 
 constexpr size_t kMiB = 1024 * 1024;
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit) {
-    for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return condition();
-}
 
 int Status(const std::string& received) {
     static const std::regex statusLine("^HTTP/1\\.[01] (\\d{3}) ");

@@ -17,8 +17,13 @@
 #include "host_process.h"
 #include "http_client.h"
 #include "raw_client.h"
+#include "wait_for.h"
 
 namespace {
+
+// How long a drain test waits for the host to reach each step.
+constexpr std::chrono::seconds kWait{15};
+
 
 std::vector<std::string> HostArgs(bool debugOutput = false) {
     std::vector<std::string> args{"--listen", "127.0.0.1:0", "--module",
@@ -125,14 +130,6 @@ Ended RunHostToEnd(const std::string& args) {
     return ended;
 }
 
-bool WaitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 300; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 }  // namespace
 
 TEST(HostProcess, AStopSignalRefusesNewConnectionsWhileARequestDrains) {
@@ -140,10 +137,10 @@ TEST(HostProcess, AStopSignalRefusesNewConnectionsWhileARequestDrains) {
     const std::string gate = host.Folder() + "/gate";
     HttpReply held;
     std::thread client([&] { held = Fetch("GET", host.BaseUrl() + "/tollmere.dll/hold?gate=" + gate); });
-    ASSERT_TRUE(WaitFor([&] { return host.Stderr().find("BeforeDispatch /hold") != std::string::npos; }));
+    ASSERT_TRUE(WaitFor([&] { return host.Stderr().find("BeforeDispatch /hold") != std::string::npos; }, kWait));
 
     host.Signal(SIGTERM);
-    EXPECT_TRUE(WaitFor([&] { return ConnectionRefused(PortOf(host.BaseUrl())); }));
+    EXPECT_TRUE(WaitFor([&] { return ConnectionRefused(PortOf(host.BaseUrl())); }, kWait));
     std::ofstream(gate) << "open";
     client.join();
     EXPECT_EQ(held.status, 200) << held.error;
